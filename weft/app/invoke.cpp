@@ -1,6 +1,5 @@
 #include "weft/app/invoke.hpp"
 
-#include <format>
 #include <utility>
 
 namespace weft {
@@ -38,8 +37,8 @@ bool InvokeResolver::reject(const nlohmann::json& value) const { return channel_
 bool InvokeResolver::answered() const { return channel_->done.load(); }
 
 Result<std::string> Invoke::string_arg(std::string_view key) const {
-    const auto invalid = [&](std::string_view why) {
-        return fail(std::format("invalid args `{}` for command `{}`: {}", key, command, why));
+    const auto invalid = [&](const std::string& why) {
+        return fail("invalid args `" + std::string(key) + "` for command `" + command + "`: " + why);
     };
     const auto* object = std::get_if<nlohmann::json>(&body);
     if (object == nullptr) {
@@ -50,10 +49,10 @@ Result<std::string> Invoke::string_arg(std::string_view key) const {
     }
     const auto found = object->find(key);
     if (found == object->end()) {
-        return invalid(std::format("command {} missing required key {}", command, key));
+        return invalid("command " + command + " missing required key " + std::string(key));
     }
     if (!found->is_string()) {
-        return invalid(std::format("expected a string, found {}", found->type_name()));
+        return invalid(std::string("expected a string, found ") + found->type_name());
     }
     return found->get<std::string>();
 }
