@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "weft/app/clock.hpp"
 #include "weft/app/window_event.hpp"
@@ -84,6 +85,9 @@ struct WebviewSetup {
     std::string ipc_key;
     // Served on the application's local asset origin; may be null.
     const Assets* assets = nullptr;
+    // Test builds only: PEM certificate files that the webview trusts for `trusted_host`.
+    std::vector<std::string> trusted_certificate_files;
+    std::string trusted_host;
 };
 
 class Backend {
