@@ -42,7 +42,8 @@ Result<App> Builder::build(AppContext context) && {
     if (!backend_) {
         backend_ = make_default_backend();
     }
-    WebviewSetup webview{.bridge_script = {}, .ipc_key = std::move(ipc_key_), .assets = nullptr};
+    WebviewSetup webview;
+    webview.ipc_key = std::move(ipc_key_);
     auto core = std::make_shared<detail::AppCore>(std::move(backend_), std::move(context),
                                                   std::move(plugins_), invoke_handler_,
                                                   std::move(webview));
