@@ -27,6 +27,10 @@ struct AppContext {
     AccessAuthority authority;
     std::unique_ptr<Assets> assets;
     std::optional<std::vector<std::string>> plugin_scripts;
+    // Test builds only: PEM certificate files that every webview trusts for `trusted_host`, so
+    // that a test can serve the service over HTTPS on loopback. Empty in the program.
+    std::vector<std::string> trusted_certificate_files;
+    std::string trusted_host;
 };
 
 }  // namespace weft

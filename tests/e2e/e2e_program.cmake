@@ -1,0 +1,47 @@
+# The test build of the program: the same shell and platform, with a context whose service
+# origin is the loopback test server and whose webview trusts that server's certificate.
+# Included by tests/e2e and bench/e2e: the variables are set in each, the targets made once.
+# Everything lands in build/<preset>/e2e.
+
+set(TOVRA_E2E_PORT 48443 CACHE STRING "Loopback port of the e2e test service")
+set(TOVRA_E2E_DIR "${CMAKE_BINARY_DIR}/e2e")
+set(TOVRA_E2E_TLS_DIR "${TOVRA_E2E_DIR}/tls")
+set(TOVRA_E2E_ORIGIN "https://localhost:${TOVRA_E2E_PORT}")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+if(TARGET tovra_e2e_certs)
+  return()
+endif()
+
+set(_e2e_tls_files
+  "${TOVRA_E2E_TLS_DIR}/ca.pem" "${TOVRA_E2E_TLS_DIR}/server.pem"
+  "${TOVRA_E2E_TLS_DIR}/server.key" "${TOVRA_E2E_TLS_DIR}/server-chain.pem")
+add_custom_command(OUTPUT ${_e2e_tls_files}
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/make_test_certs.sh" "${TOVRA_E2E_TLS_DIR}"
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/make_test_certs.sh"
+  COMMENT "Making the e2e test CA and server certificate")
+add_custom_target(tovra_e2e_certs ALL DEPENDS ${_e2e_tls_files})
+
+if(NOT TARGET weft_backend_gtk)
+  message(STATUS "e2e: no GTK backend yet; the test program is not built")
+  return()
+endif()
+
+tovra_add_app_context(NAME tovra_app_context_e2e
+  SERVICE_ORIGIN "${TOVRA_E2E_ORIGIN}"
+  TRUST_CERT "${TOVRA_E2E_TLS_DIR}/server.pem")
+add_dependencies(tovra_app_context_e2e tovra_e2e_certs)
+
+# The shell's own sources and libraries, with the test context in place of the program's.
+get_target_property(_shell_dir tovra_shell SOURCE_DIR)
+get_target_property(_shell_sources tovra_shell SOURCES)
+get_target_property(_shell_libs tovra_shell LINK_LIBRARIES)
+list(TRANSFORM _shell_sources PREPEND "${_shell_dir}/")
+list(TRANSFORM _shell_libs REPLACE "^tovra_app_context$" tovra_app_context_e2e)
+add_library(tovra_shell_e2e STATIC ${_shell_sources})
+tovra_target_warnings(tovra_shell_e2e)
+target_link_libraries(tovra_shell_e2e PUBLIC ${_shell_libs})
+
+add_executable(tovra-desktop-e2e "${_shell_dir}/main.cpp")
+tovra_target_warnings(tovra-desktop-e2e)
+target_link_libraries(tovra-desktop-e2e PRIVATE tovra_shell_e2e weft_backend_gtk)
+set_target_properties(tovra-desktop-e2e PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TOVRA_E2E_DIR}")
