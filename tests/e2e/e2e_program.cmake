@@ -26,9 +26,13 @@ if(NOT TARGET weft_backend_gtk)
   return()
 endif()
 
+# The embedded web-client build of the test program: one page that the e2e driver runs in.
+configure_file("${CMAKE_CURRENT_LIST_DIR}/local_dist/index.html.in" "${TOVRA_E2E_DIR}/dist/index.html"
+  @ONLY)
 tovra_add_app_context(NAME tovra_app_context_e2e
   SERVICE_ORIGIN "${TOVRA_E2E_ORIGIN}"
-  TRUST_CERT "${TOVRA_E2E_TLS_DIR}/server.pem")
+  TRUST_CERT "${TOVRA_E2E_TLS_DIR}/server.pem"
+  FRONTEND_DIST "${TOVRA_E2E_DIR}/dist")
 add_dependencies(tovra_app_context_e2e tovra_e2e_certs)
 
 # The shell's own sources and libraries, with the test context in place of the program's.
