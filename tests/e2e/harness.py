@@ -416,15 +416,23 @@ class Session:
             raise RuntimeError(f"{argv[0]} failed: {done.stderr.strip()}")
         return done.stdout
 
+    def window_ids(self, visible_only=False):
+        argv = ["xdotool", "search"]
+        if visible_only:
+            argv.append("--onlyvisible")
+        out = self.x(argv + ["--name", f"^{WINDOW_TITLE}$"], check=False)
+        return [line.strip() for line in out.split() if line.strip()]
+
     def window_id(self, timeout=20):
+        """The mapped main window's X id."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            out = self.x(["xdotool", "search", "--name", f"^{WINDOW_TITLE}$"], check=False)
-            ids = [line for line in out.split() if line.strip()]
+            ids = self.window_ids(visible_only=True)
             if ids:
                 return ids[0]
             time.sleep(0.1)
-        raise AssertionError("no window named " + WINDOW_TITLE)
+        raise AssertionError("no window named " + WINDOW_TITLE + "; program log:\n"
+                             + self.log_tail("app"))
 
     def map_state(self, wid):
         for line in self.x(["xwininfo", "-id", wid]).splitlines():

@@ -46,7 +46,7 @@ class CloseAndRelaunch(unittest.TestCase):
         time.sleep(1.0)
         self.assertTrue(self.s.app_running())
         # The same window, not a new one; its page is still there and still answers.
-        self.assertEqual(self.s.window_id(), self.wid)
+        self.assertIn(self.wid, self.s.window_ids())
         self.assertEqual(self.ok('return (await weft.invoke("get_desktop_info")).version;'),
                          "1.0.5")
         # Closing a hidden window again changes nothing.
