@@ -60,7 +60,7 @@ void window_is_maximized(const weft::Invoke& invoke) {
 
 void get_desktop_info(const weft::Invoke& invoke) {
     const auto info = make_desktop_info(invoke.app.package_info().version);
-    invoke.resolver.resolve(nlohmann::json::parse(to_json(info)));
+    invoke.resolver.resolve_json(to_json(info));
 }
 
 }  // namespace
