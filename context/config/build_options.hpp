@@ -1,0 +1,17 @@
+#pragma once
+
+// Values that whoever builds the program chooses (CMake cache options); constant text of the
+// program.
+
+#include <string_view>
+
+namespace tovra {
+
+// The service's web origin, without a trailing "/": "https://tovra.app" unless the build says
+// otherwise.
+extern const std::string_view SERVICE_ORIGIN;
+
+// Base64 of the minisign public-key file that update signatures are verified against.
+extern const std::string_view UPDATER_PUBKEY;
+
+}  // namespace tovra
