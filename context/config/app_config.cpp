@@ -39,8 +39,8 @@ weft::WindowSettings main_window() {
 
 weft::BundleSettings bundle() {
     return weft::BundleSettings{
-        .icon = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                 "icons/icon.icns", "icons/icon.ico"},
+        .icon = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                 "icons/icon.ico"},
         .macos_minimum_system_version = "10.13",
         .ios_minimum_system_version = "14.0",
         .rpm_release = "1",

@@ -19,17 +19,15 @@ constexpr std::uint32_t kHeight = 32;
 
 // Frees what libpng's simplified reader holds, whatever path leaves the scope.
 class PngImage {
-public:
-    PngImage() {
-        image_.version = PNG_IMAGE_VERSION;
-    }
+  public:
+    PngImage() { image_.version = PNG_IMAGE_VERSION; }
     ~PngImage() { png_image_free(&image_); }
     PngImage(const PngImage&) = delete;
     PngImage& operator=(const PngImage&) = delete;
 
     png_image* get() { return &image_; }
 
-private:
+  private:
     png_image image_{};
 };
 

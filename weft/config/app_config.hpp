@@ -17,8 +17,8 @@ struct AppConfig {
     std::string product_name;
     // The version as text; PackageInfo carries it parsed.
     std::string version;
-    // A reverse-domain identifier, unique to the application (single-instance socket, data
-    // folders).
+    // A reverse-domain identifier, unique to the application; the single-instance guard names
+    // its socket after it.
     std::string identifier;
     // The application's windows; those whose `create` is true are created at start-up.
     std::vector<WindowSettings> windows;

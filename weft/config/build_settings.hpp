@@ -12,7 +12,7 @@ namespace weft {
 struct BuildSettings {
     // The development server that a development run loads in place of the embedded pages.
     Url dev_url;
-    // The web client's build output, relative to the configuration's folder; the embedded
+    // The web client's build output, relative to the application's source tree; the embedded
     // assets are taken from it when the program is built.
     std::string frontend_dist;
 };

@@ -25,7 +25,8 @@ struct BundlePosition {
 
 // Copyable value type; owns its contents.
 struct BundleSettings {
-    // Icon files, relative to the configuration's folder, in the order packagers look at them.
+    // Icon files, relative to the application's source tree, in the order packagers look at
+    // them.
     std::vector<std::string> icon;
     std::string macos_minimum_system_version;
     std::string ios_minimum_system_version;

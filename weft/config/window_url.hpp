@@ -16,7 +16,7 @@ namespace weft {
 // - an application path: a path among the application's own pages, served from its assets.
 // Copyable value type; owns its URL or path.
 class WindowUrl {
-public:
+  public:
     enum class Kind { App, External, CustomProtocol };
 
     // The application's own "index.html".
@@ -41,7 +41,7 @@ public:
     // Same form and the same URL record or path.
     friend bool operator==(const WindowUrl&, const WindowUrl&) = default;
 
-private:
+  private:
     struct AppPath {
         std::string path;
         friend bool operator==(const AppPath&, const AppPath&) = default;

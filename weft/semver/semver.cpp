@@ -7,13 +7,17 @@
 namespace weft {
 namespace {
 
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool is_digit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
 
 bool is_identifier_char(char c) noexcept {
     return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
 }
 
-bool all_digits(std::string_view s) noexcept { return std::ranges::all_of(s, is_digit); }
+bool all_digits(std::string_view s) noexcept {
+    return std::ranges::all_of(s, is_digit);
+}
 
 Error invalid(std::string_view text, std::string_view why) {
     std::string message = "invalid semantic version \"";
@@ -51,20 +55,19 @@ Result<std::vector<std::string>> parse_identifiers(std::string_view whole, std::
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = part.find('.', start);
-        const std::string_view id =
-            part.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view id = part.substr(
+            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (id.empty()) {
-            return std::unexpected(invalid(whole, std::string("empty ") + std::string(name) +
-                                                      " identifier"));
+            return std::unexpected(
+                invalid(whole, std::string("empty ") + std::string(name) + " identifier"));
         }
         if (!std::ranges::all_of(id, is_identifier_char)) {
-            return std::unexpected(invalid(
-                whole, std::string(name) + " identifier may hold only [0-9A-Za-z-]"));
+            return std::unexpected(
+                invalid(whole, std::string(name) + " identifier may hold only [0-9A-Za-z-]"));
         }
         if (numeric_no_leading_zero && id.size() > 1 && id.front() == '0' && all_digits(id)) {
-            return std::unexpected(
-                invalid(whole, std::string("numeric ") + std::string(name) +
-                                   " identifier has a leading zero"));
+            return std::unexpected(invalid(whole, std::string("numeric ") + std::string(name) +
+                                                      " identifier has a leading zero"));
         }
         out.emplace_back(id);
         if (dot == std::string_view::npos) {

@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string origin() { return std::string(tovra::SERVICE_ORIGIN); }
+std::string origin() {
+    return std::string(tovra::SERVICE_ORIGIN);
+}
 
 TEST(AppConfig, NamesTheProduct) {
     const weft::AppConfig config = tovra::build_app_config();
@@ -59,8 +61,8 @@ TEST(AppConfig, BuildAndBundleValues) {
 
     const weft::BundleSettings& bundle = config.bundle;
     EXPECT_EQ(bundle.icon, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                      "icons/128x128@2x.png", "icons/icon.icns",
-                                                      "icons/icon.ico"}));
+                                                     "icons/128x128@2x.png", "icons/icon.icns",
+                                                     "icons/icon.ico"}));
     EXPECT_EQ(bundle.macos_minimum_system_version, "10.13");
     EXPECT_EQ(bundle.ios_minimum_system_version, "14.0");
     EXPECT_EQ(bundle.rpm_release, "1");

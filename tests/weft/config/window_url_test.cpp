@@ -54,8 +54,10 @@ TEST(WindowUrl, TextIsClassifiedByWhetherItIsAnAbsoluteUrlAndByItsScheme) {
 TEST(WindowUrl, EqualityNeedsTheSameFormAndText) {
     EXPECT_EQ(WindowUrl(), WindowUrl::app("index.html"));
     EXPECT_NE(WindowUrl(), WindowUrl::app("other.html"));
-    EXPECT_EQ(WindowUrl::from_text("https://tovra.app"), WindowUrl::from_text("https://TOVRA.app/"));
-    EXPECT_NE(WindowUrl::from_text("https://tovra.app/a"), WindowUrl::from_text("https://tovra.app/b"));
+    EXPECT_EQ(WindowUrl::from_text("https://tovra.app"),
+              WindowUrl::from_text("https://TOVRA.app/"));
+    EXPECT_NE(WindowUrl::from_text("https://tovra.app/a"),
+              WindowUrl::from_text("https://tovra.app/b"));
     // An application path that reads like a URL is still not one.
     EXPECT_NE(WindowUrl::app("https://tovra.app/"), WindowUrl::from_text("https://tovra.app/"));
 }

@@ -46,7 +46,7 @@ TEST(SemVerParse, AcceptsTheGrammarAndPrintsItBack) {
         "1.2.3----RC-SNAPSHOT.12.9.1--.12",
         "1.0.0+0.build.1-rc.10000aaa-kk-0.1",
         "1.0.0-0A.is.legal",
-        "1.0.0+001",                       // leading zeros are allowed in build metadata
+        "1.0.0+001",                        // leading zeros are allowed in build metadata
         "1.0.0-x.99999999999999999999999",  // pre-release numbers are not limited to 64 bits
         "18446744073709551615.18446744073709551615.18446744073709551615",
     };
@@ -113,7 +113,8 @@ TEST(SemVerParse, RejectsWhatTheGrammarDoesNot) {
         "+justmeta",
         "9.8.7+meta+meta",
         "9.8.7-whatever+meta+meta",
-        "99999999999999999999999.999999999999999999.99999999999999999----RC-SNAPSHOT.12.09.1--------------------------------..12",
+        "99999999999999999999999.999999999999999999.99999999999999999----RC-SNAPSHOT.12.09.1-------"
+        "-------------------------..12",
         "1.2.3-",
         "1.2.3+",
         "1.2.3-+meta",
@@ -198,19 +199,19 @@ TEST(SemVerCompareWithBuild, BuildMetadataDecidesATie) {
         std::string_view higher;
     };
     const std::vector<Case> cases = {
-        {"1.0.5", "1.0.5+0"},            // none ranks below any
+        {"1.0.5", "1.0.5+0"},  // none ranks below any
         {"1.0.5", "1.0.5+build"},
         {"1.0.5-rc.1", "1.0.5-rc.1+b"},
-        {"1.0.5+1", "1.0.5+2"},          // numbers by value
+        {"1.0.5+1", "1.0.5+2"},  // numbers by value
         {"1.0.5+9", "1.0.5+10"},
-        {"1.0.5+10", "1.0.5+a"},         // numeric below alphanumeric
-        {"1.0.5+a", "1.0.5+b"},          // text by ASCII order
+        {"1.0.5+10", "1.0.5+a"},  // numeric below alphanumeric
+        {"1.0.5+a", "1.0.5+b"},   // text by ASCII order
         {"1.0.5+B", "1.0.5+a"},
-        {"1.0.5+a", "1.0.5+a.0"},        // a shorter list that matches ranks lower
+        {"1.0.5+a", "1.0.5+a.0"},  // a shorter list that matches ranks lower
         {"1.0.5+a.b", "1.0.5+a.b.c"},
-        {"1.0.5+01", "1.0.5+1"},         // the same number spelt differently: by text
-        {"1.0.5+1", "1.0.5+002"},        // ... but the value comes first
-        {"1.0.5+zzz", "1.0.6"},          // precedence comes before build metadata
+        {"1.0.5+01", "1.0.5+1"},   // the same number spelt differently: by text
+        {"1.0.5+1", "1.0.5+002"},  // ... but the value comes first
+        {"1.0.5+zzz", "1.0.6"},    // precedence comes before build metadata
         {"1.0.6-rc.1+zzz", "1.0.6"},
         {"1.0.5+zzz", "1.0.6-rc.1"},
     };
