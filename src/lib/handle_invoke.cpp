@@ -6,7 +6,7 @@
 #include "src/lib/desktop_info.hpp"
 #include "src/lib/main_window.hpp"
 #include "weft/app/async_runtime.hpp"
-#include "weft/config/app_config.hpp"
+#include "weft/config/package_info.hpp"
 #include "weft/plugins/opener/opener.hpp"
 
 namespace tovra {
