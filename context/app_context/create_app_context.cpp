@@ -1,5 +1,9 @@
 #include "context/app_context/create_app_context.hpp"
 
+#include "context/config/app_config.hpp"
+#include "context/config/default_window_icon.hpp"
+#include "context/config/package_info.hpp"
+
 namespace tovra {
 
 const EmbeddedAssetTables& program_asset_tables() {
@@ -10,19 +14,9 @@ const EmbeddedAssetTables& program_asset_tables() {
 weft::AppContext build_app_context(const EmbeddedAssetTables& tables) {
     (void)tables;
     weft::AppContext context;
-    context.configuration.productName = "Tovra";
-    weft::WindowSettings main;
-    main.label = "main";
-    main.title = "Tovra";
-    main.width = 1280;
-    main.height = 800;
-    main.minWidth = 940;
-    main.minHeight = 580;
-    main.center = true;
-    main.decorations = false;
-    context.configuration.windows.push_back(main);
-    context.package.name = "Tovra";
-    context.package.version = weft::SemVer{1, 0, 5};
+    context.configuration = build_app_config();
+    context.package = build_package_info();
+    context.window_icon = DEFAULT_WINDOW_ICON;
     return context;
 }
 
