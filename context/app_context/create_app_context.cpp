@@ -1,30 +1,13 @@
 #include "context/app_context/create_app_context.hpp"
 
-#include <string>
-#include <string_view>
-
-#ifndef TOVRA_SERVICE_ORIGIN_VALUE
-#define TOVRA_SERVICE_ORIGIN_VALUE "https://tovra.app"
-#endif
-#ifndef TOVRA_TEST_TRUST_CERT_VALUE
-#define TOVRA_TEST_TRUST_CERT_VALUE ""
-#endif
+#include "context/config/app_config.hpp"
+#include "context/config/build_options.hpp"
+#include "context/config/default_window_icon.hpp"
+#include "context/config/package_info.hpp"
+#include "weft/core/expect.hpp"
+#include "weft/url/url.hpp"
 
 namespace tovra {
-
-namespace {
-
-constexpr std::string_view kServiceOrigin = TOVRA_SERVICE_ORIGIN_VALUE;
-constexpr std::string_view kTestTrustCert = TOVRA_TEST_TRUST_CERT_VALUE;
-
-// The host of an origin text "scheme://host[:port]".
-std::string origin_host(std::string_view origin) {
-    const auto start = origin.find("://");
-    std::string_view rest = start == std::string_view::npos ? origin : origin.substr(start + 3);
-    return std::string(rest.substr(0, rest.find_first_of(":/")));
-}
-
-}  // namespace
 
 const EmbeddedAssetTables& program_asset_tables() {
     static const EmbeddedAssetTables tables;
@@ -34,23 +17,14 @@ const EmbeddedAssetTables& program_asset_tables() {
 weft::AppContext build_app_context(const EmbeddedAssetTables& tables) {
     (void)tables;
     weft::AppContext context;
-    context.configuration.productName = "Tovra";
-    weft::WindowSettings main;
-    main.label = "main";
-    main.url = std::string(kServiceOrigin) + "/channels/@me";
-    main.title = "Tovra";
-    main.width = 1280;
-    main.height = 800;
-    main.minWidth = 940;
-    main.minHeight = 580;
-    main.center = true;
-    main.decorations = false;
-    context.configuration.windows.push_back(main);
-    context.package.name = "Tovra";
-    context.package.version = weft::SemVer{1, 0, 5};
-    if (!kTestTrustCert.empty()) {
-        context.trusted_certificate_files.emplace_back(kTestTrustCert);
-        context.trusted_host = origin_host(kServiceOrigin);
+    context.configuration = build_app_config();
+    context.package = build_package_info();
+    context.window_icon = DEFAULT_WINDOW_ICON;
+    if (!TEST_TRUST_CERT.empty()) {
+        const auto origin = weft::expect_ok(weft::Url::parse(SERVICE_ORIGIN),
+                                            "the service origin does not parse");
+        context.trusted_certificate_files.emplace_back(TEST_TRUST_CERT);
+        context.trusted_host = origin.hostname();
     }
     return context;
 }

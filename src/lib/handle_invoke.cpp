@@ -6,7 +6,7 @@
 #include "src/lib/desktop_info.hpp"
 #include "src/lib/main_window.hpp"
 #include "weft/app/async_runtime.hpp"
-#include "weft/config/app_config.hpp"
+#include "weft/config/package_info.hpp"
 #include "weft/plugins/opener/opener.hpp"
 
 namespace tovra {
@@ -60,7 +60,7 @@ void window_is_maximized(const weft::Invoke& invoke) {
 
 void get_desktop_info(const weft::Invoke& invoke) {
     const auto info = make_desktop_info(invoke.app.package_info().version);
-    invoke.resolver.resolve(nlohmann::json::parse(to_json(info)));
+    invoke.resolver.resolve_json(to_json(info));
 }
 
 }  // namespace

@@ -29,23 +29,14 @@ endif()
 # The embedded web-client build of the test program: one page that the e2e driver runs in.
 configure_file("${CMAKE_CURRENT_LIST_DIR}/local_dist/index.html.in" "${TOVRA_E2E_DIR}/dist/index.html"
   @ONLY)
-tovra_add_app_context(NAME tovra_app_context_e2e
+
+# The program's own shell, context and backend; only the build options differ.
+tovra_add_build_options(NAME tovra_build_options_e2e
   SERVICE_ORIGIN "${TOVRA_E2E_ORIGIN}"
-  TRUST_CERT "${TOVRA_E2E_TLS_DIR}/server.pem"
-  FRONTEND_DIST "${TOVRA_E2E_DIR}/dist")
-add_dependencies(tovra_app_context_e2e tovra_e2e_certs)
+  TRUST_CERT "${TOVRA_E2E_TLS_DIR}/server.pem")
+add_dependencies(tovra_build_options_e2e tovra_e2e_certs)
 
-# The shell's own sources and libraries, with the test context in place of the program's.
-get_target_property(_shell_dir tovra_shell SOURCE_DIR)
-get_target_property(_shell_sources tovra_shell SOURCES)
-get_target_property(_shell_libs tovra_shell LINK_LIBRARIES)
-list(TRANSFORM _shell_sources PREPEND "${_shell_dir}/")
-list(TRANSFORM _shell_libs REPLACE "^tovra_app_context$" tovra_app_context_e2e)
-add_library(tovra_shell_e2e STATIC ${_shell_sources})
-tovra_target_warnings(tovra_shell_e2e)
-target_link_libraries(tovra_shell_e2e PUBLIC ${_shell_libs})
-
-add_executable(tovra-desktop-e2e "${_shell_dir}/main.cpp")
+add_executable(tovra-desktop-e2e "${PROJECT_SOURCE_DIR}/src/main.cpp")
 tovra_target_warnings(tovra-desktop-e2e)
-target_link_libraries(tovra-desktop-e2e PRIVATE tovra_shell_e2e weft_backend_gtk)
+target_link_libraries(tovra-desktop-e2e PRIVATE tovra_shell weft_backend_gtk tovra_build_options_e2e)
 set_target_properties(tovra-desktop-e2e PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TOVRA_E2E_DIR}")

@@ -20,6 +20,12 @@ namespace {
 App::App(std::shared_ptr<detail::AppCore> core, SetupHook setup)
     : core_(std::move(core)), setup_(setup) {}
 
+App::~App() {
+    if (core_) {
+        core_->shutdown();
+    }
+}
+
 Backend& App::backend() const { return core_->backend(); }
 
 void App::start() {

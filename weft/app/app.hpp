@@ -15,6 +15,12 @@ public:
     using SetupHook = Result<void> (*)(App&);
 
     App(std::shared_ptr<detail::AppCore> core, SetupHook setup);
+    App(App&&) noexcept = default;
+    App& operator=(App&&) noexcept = default;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    // Only reached when the application was never run (tests): tears the core down.
+    ~App();
 
     [[nodiscard]] AppHandle handle() const { return AppHandle(core_); }
     [[nodiscard]] Backend& backend() const;

@@ -13,6 +13,8 @@
 #include "weft/acl/access_authority.hpp"
 #include "weft/assets/assets.hpp"
 #include "weft/config/app_config.hpp"
+#include "weft/config/image.hpp"
+#include "weft/config/package_info.hpp"
 
 namespace weft {
 

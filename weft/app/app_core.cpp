@@ -211,6 +211,29 @@ void AppCore::add_state(std::type_index type, std::shared_ptr<void> state) {
     states_.insert_or_assign(type, std::move(state));
 }
 
+void AppCore::shutdown() {
+    runtime_->stop();
+    runtime_->clock().drop_sleepers();
+    decltype(windows_) windows;
+    {
+        std::lock_guard lock(windows_mutex_);
+        windows.swap(windows_);
+    }
+    for (auto& [label, entry] : windows) {
+        std::lock_guard lock(entry->listeners_mutex);
+        entry->listeners.clear();
+        entry->native.reset();
+    }
+    events_.clear();
+    runtime_.reset();
+    decltype(states_) states;
+    {
+        std::lock_guard lock(state_mutex_);
+        states.swap(states_);
+    }
+    plugins_.clear();
+}
+
 void AppCore::request_exit(int code) {
     if (!backend_->request_exit(code)) {
         std::exit(code);

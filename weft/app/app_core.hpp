@@ -94,6 +94,11 @@ public:
 
     void request_exit(int code);
 
+    // Breaks the cycles between the core and the handles its listeners, tasks and windows
+    // hold, so that an application built and dropped (as tests do) frees everything. Main
+    // thread; the application is unusable afterwards.
+    void shutdown();
+
 private:
     // The calling page's URL, parsed once per navigation rather than once per call.
     const Url* page_url_for(std::string_view webview_label, const std::string& page_url);

@@ -11,7 +11,9 @@ namespace weft {
 AsyncRuntime::AsyncRuntime(std::size_t threads, std::shared_ptr<Clock> clock)
     : pool_(threads), clock_(std::move(clock)) {}
 
-AsyncRuntime::~AsyncRuntime() {
+AsyncRuntime::~AsyncRuntime() { stop(); }
+
+void AsyncRuntime::stop() {
     pool_.stop();
     pool_.join();
 }

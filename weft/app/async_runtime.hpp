@@ -27,6 +27,9 @@ public:
     // Suspends the calling task on the run time's clock.
     asio::awaitable<void> sleep(std::chrono::milliseconds duration);
 
+    // Stops the workers and waits for them; queued tasks never run. For tear-down only.
+    void stop();
+
     asio::thread_pool& pool() noexcept { return pool_; }
     Clock& clock() noexcept { return *clock_; }
 

@@ -45,6 +45,14 @@ void VirtualClock::advance(std::chrono::milliseconds by) {
     }
 }
 
+void VirtualClock::drop_sleepers() {
+    decltype(sleepers_) dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(sleepers_);
+    }
+}
+
 std::chrono::milliseconds VirtualClock::now() const {
     std::lock_guard lock(mutex_);
     return now_;

@@ -19,6 +19,9 @@ public:
     virtual ~Clock() = default;
     // Suspends the calling coroutine for `duration` without blocking a thread.
     virtual asio::awaitable<void> sleep(std::chrono::milliseconds duration) = 0;
+    // Forgets every sleeper without resuming it; their coroutines are destroyed. Called once
+    // the run time's workers have stopped, when an application is torn down.
+    virtual void drop_sleepers() {}
 };
 
 class SteadyClock final : public Clock {
@@ -31,6 +34,8 @@ public:
 class VirtualClock final : public Clock {
 public:
     asio::awaitable<void> sleep(std::chrono::milliseconds duration) override;
+
+    void drop_sleepers() override;
 
     void advance(std::chrono::milliseconds by);
     [[nodiscard]] std::chrono::milliseconds now() const;

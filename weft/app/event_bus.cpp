@@ -29,6 +29,18 @@ void EventBus::unlisten(EventId id) {
     listeners_.erase(id);
 }
 
+void EventBus::clear() {
+    std::map<EventId, Listener> dropped;
+    PageSink sink;
+    MainThreadRunner runner;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(listeners_);
+        sink.swap(page_sink_);
+        runner.swap(run_on_main_);
+    }
+}
+
 void EventBus::emit(Event event) {
     MainThreadRunner runner;
     {

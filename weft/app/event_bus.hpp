@@ -37,6 +37,9 @@ public:
     // thread: at once when called there, otherwise through the dispatch helper.
     void emit(Event event);
 
+    // Drops every native listener and the page sink (tear-down).
+    void clear();
+
     // Delivers on the calling thread, which must be the main thread.
     void deliver(const Event& event);
 

@@ -14,12 +14,12 @@ struct InvokeResolver::Channel {
         }
     }
 
-    bool send(bool ok, const nlohmann::json& value) {
+    bool send(bool ok, std::string json) {
         if (done.exchange(true)) {
             return false;
         }
         if (sink) {
-            sink(ok, value.dump());
+            sink(ok, std::move(json));
         }
         return true;
     }
@@ -30,9 +30,17 @@ struct InvokeResolver::Channel {
 
 InvokeResolver::InvokeResolver(Sink sink) : channel_(std::make_shared<Channel>(std::move(sink))) {}
 
-bool InvokeResolver::resolve(const nlohmann::json& value) const { return channel_->send(true, value); }
+bool InvokeResolver::resolve(const nlohmann::json& value) const {
+    return channel_->send(true, value.dump());
+}
 
-bool InvokeResolver::reject(const nlohmann::json& value) const { return channel_->send(false, value); }
+bool InvokeResolver::resolve_json(std::string json) const {
+    return channel_->send(true, std::move(json));
+}
+
+bool InvokeResolver::reject(const nlohmann::json& value) const {
+    return channel_->send(false, value.dump());
+}
 
 bool InvokeResolver::answered() const { return channel_->done.load(); }
 

@@ -30,6 +30,8 @@ public:
 
     // Send a success with a JSON value; false when the channel had already answered.
     bool resolve(const nlohmann::json& value) const;
+    // Send a success whose value is already JSON text (where key order matters).
+    bool resolve_json(std::string json) const;
     // Send a failure with a JSON value (this program's own failures are JSON strings).
     bool reject(const nlohmann::json& value) const;
 

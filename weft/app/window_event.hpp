@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "weft/config/window_settings.hpp"
+
 namespace weft {
 
 struct PhysicalSize {
@@ -31,8 +33,6 @@ public:
 private:
     std::shared_ptr<bool> prevented_;
 };
-
-enum class Theme { Light, Dark };
 
 namespace window_event {
 struct CloseRequested {

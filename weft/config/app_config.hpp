@@ -1,33 +1,30 @@
 #pragma once
-// Placeholder until the configuration types land.
-#include <cstdint>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <span>
+
+// The whole configuration an application is built from.
+
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "weft/config/build_settings.hpp"
+#include "weft/config/bundle_settings.hpp"
+#include "weft/config/plugin_settings.hpp"
 #include "weft/config/window_settings.hpp"
-#include "weft/semver/semver.hpp"
+
 namespace weft {
-using PluginSettings = std::map<std::string, nlohmann::json, std::less<>>;
+
+// Copyable value type; owns its contents.
 struct AppConfig {
-    std::string productName;
+    std::string product_name;
+    // The version as text; PackageInfo carries it parsed.
     std::string version;
+    // A reverse-domain identifier, unique to the application; the single-instance guard names
+    // its socket after it.
     std::string identifier;
+    // The application's windows; those whose `create` is true are created at start-up.
     std::vector<WindowSettings> windows;
+    BuildSettings build;
+    BundleSettings bundle;
     PluginSettings plugins;
 };
-struct PackageInfo {
-    std::string name;
-    SemVer version;
-    std::string_view authors;
-    std::string_view description;
-    std::string_view crate_name;
-};
-struct Image {
-    std::span<const std::uint8_t> rgba;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
+
 }  // namespace weft

@@ -1,0 +1,56 @@
+#include "weft/backend/gtk/asset_scheme.hpp"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "weft/bridge/local_assets.hpp"
+
+namespace weft::gtk {
+
+namespace {
+
+void finish(WebKitURISchemeRequest* request, GBytesPtr body, const char* mime_type, int status,
+            const char* reason) {
+    const auto length = static_cast<gint64>(g_bytes_get_size(body.get()));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), length));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
+    webkit_uri_scheme_response_set_content_type(response.get(), mime_type);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+    const auto* assets = static_cast<const Assets*>(data);
+    const gchar* raw_path = webkit_uri_scheme_request_get_path(request);
+    GCharPtr path(g_uri_unescape_string(raw_path == nullptr ? "/" : raw_path, nullptr));
+    std::optional<LocalAsset> found;
+    if (assets != nullptr && path) {
+        found = find_local_asset(*assets, path.get());
+    }
+    if (!found) {
+        finish(request, GBytesPtr(g_bytes_new_static("", 0)), "text/plain", 404, "Not Found");
+        return;
+    }
+    // The bytes go to WebKit without a copy: GBytes owns the buffer from here on.
+    auto* body = new std::vector<std::uint8_t>(std::move(found->body));
+    GBytesPtr bytes(g_bytes_new_with_free_func(
+        body->data(), body->size(),
+        [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, body));
+    const std::string mime(found->mime_type);
+    finish(request, std::move(bytes), mime.c_str(), 200, "OK");
+}
+
+}  // namespace
+
+void register_asset_scheme(WebKitWebContext* context, const Assets* assets) {
+    const std::string scheme(kLocalAssetScheme);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), &serve,
+                                           const_cast<Assets*>(assets), nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(
+        webkit_web_context_get_security_manager(context), scheme.c_str());
+}
+
+}  // namespace weft::gtk

@@ -1,0 +1,155 @@
+#include "weft/bridge/bridge_script.hpp"
+
+namespace weft {
+
+namespace {
+
+// Everything the bridge uses is taken from the page's globals before any page script runs,
+// so that a page replacing JSON, Reflect or Promise later cannot read what passes through.
+// The key lives only in this closure.
+constexpr std::string_view kBefore = R"js((function () {
+  "use strict";
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers.weft;
+  if (!channel || typeof channel.postMessage !== "function") {
+    return;
+  }
+  var key = ")js";
+
+constexpr std::string_view kAfter = R"js(";
+  var postMessage = channel.postMessage;
+  var apply = Reflect.apply;
+  var stringify = JSON.stringify;
+  var parse = JSON.parse;
+  var toText = String;
+  var slice = String.prototype.slice;
+  var then = Promise.prototype.then;
+  var resolve = Promise.resolve.bind(Promise);
+  var reject = Promise.reject.bind(Promise);
+  var freeze = Object.freeze;
+  var defineProperty = Object.defineProperty;
+  var createObject = Object.create;
+  var TypeErrorType = TypeError;
+  var report = typeof reportError === "function" ? reportError : function (error) {
+    setTimeout(function () { throw error; }, 0);
+  };
+
+  function settle(text) {
+    var value = parse(apply(slice, text, [1]));
+    if (text[0] === "o") {
+      return value;
+    }
+    throw value;
+  }
+
+  function invoke(cmd, args) {
+    var body;
+    try {
+      body = args === undefined ? undefined : stringify(args);
+    } catch (error) {
+      return reject(error);
+    }
+    if (body === undefined) {
+      body = "{}";
+    }
+    return apply(then, apply(postMessage, channel, [key + body + "\n" + toText(cmd)]), [settle]);
+  }
+
+  var listeners = createObject(null);
+  var nextId = 1;
+
+  function deliver(event, payloadText, ids) {
+    var payload;
+    try {
+      payload = parse(payloadText);
+    } catch (error) {
+      return;
+    }
+    for (var i = 0; i < ids.length; i++) {
+      var handler = listeners[ids[i]];
+      if (handler === undefined) {
+        continue;
+      }
+      try {
+        handler({ event: event, payload: payload });
+      } catch (error) {
+        report(error);
+      }
+    }
+  }
+
+  function remove(event, id) {
+    if (listeners[id] === undefined) {
+      return resolve(null);
+    }
+    delete listeners[id];
+    return invoke("plugin:event|unlisten", { event: event, eventId: id });
+  }
+
+  function register(event, handler, id) {
+    listeners[id] = handler;
+    return apply(then, invoke("plugin:event|listen", { event: event, handler: id }), [
+      function () {
+        return function unlisten() { return remove(event, id); };
+      },
+      function (error) {
+        delete listeners[id];
+        throw error;
+      },
+    ]);
+  }
+
+  function listen(event, handler) {
+    if (typeof handler !== "function") {
+      return reject(new TypeErrorType("the event handler must be a function"));
+    }
+    return register(event, handler, nextId++);
+  }
+
+  function once(event, handler) {
+    if (typeof handler !== "function") {
+      return reject(new TypeErrorType("the event handler must be a function"));
+    }
+    var id = nextId++;
+    return register(event, function (received) {
+      if (listeners[id] === undefined) {
+        return;
+      }
+      remove(event, id);
+      handler(received);
+    }, id);
+  }
+
+  function emit(event, payload) {
+    return invoke("plugin:event|emit", { event: event, payload: payload });
+  }
+
+  function emitTo(target, event, payload) {
+    return invoke("plugin:event|emit_to", { target: target, event: event, payload: payload });
+  }
+
+  defineProperty(window, ")js";
+
+constexpr std::string_view kEnd = R"js(", { value: deliver });
+  defineProperty(window, "weft", {
+    value: freeze({ invoke: invoke, listen: listen, once: once, emit: emit, emitTo: emitTo }),
+    enumerable: true,
+  });
+})();
+)js";
+
+}  // namespace
+
+std::string make_bridge_script(std::string_view ipc_key) {
+    std::string script;
+    script.reserve(kBefore.size() + ipc_key.size() + kAfter.size() +
+                   kBridgeDeliverFunction.size() + kEnd.size());
+    script.append(kBefore);
+    script.append(ipc_key);
+    script.append(kAfter);
+    script.append(kBridgeDeliverFunction);
+    script.append(kEnd);
+    return script;
+}
+
+}  // namespace weft

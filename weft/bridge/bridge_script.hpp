@@ -1,0 +1,22 @@
+#pragma once
+
+// The page side of the bridge: the script that every webview runs at document start in its
+// top frame. It keeps the per-launch key in a closure and defines the frozen `window.weft`.
+
+#include <string>
+#include <string_view>
+
+namespace weft {
+
+// The name of the webview's script-message handler that the bridge posts to.
+inline constexpr std::string_view kBridgeHandlerName = "weft";
+
+// The global function, defined by the bridge, that native code calls to deliver an event to
+// the page's listeners.
+inline constexpr std::string_view kBridgeDeliverFunction = "__weftDeliver";
+
+// The bridge script with `ipc_key` written into it. The key must be a Z85 text (it is placed
+// inside a JavaScript string literal as is; Z85 has neither quotes nor backslashes).
+std::string make_bridge_script(std::string_view ipc_key);
+
+}  // namespace weft
