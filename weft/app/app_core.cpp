@@ -127,6 +127,13 @@ void AppCore::on_page_navigated(std::string_view webview_label) {
     if (const auto found = parsed_pages_.find(webview_label); found != parsed_pages_.end()) {
         parsed_pages_.erase(found);
     }
+    for (const auto& observer : navigation_observers_) {
+        observer(webview_label);
+    }
+}
+
+void AppCore::add_navigation_observer(std::function<void(std::string_view)> observer) {
+    navigation_observers_.push_back(std::move(observer));
 }
 
 void AppCore::on_page_message(PageMessage message) {
@@ -225,6 +232,7 @@ void AppCore::shutdown() {
         entry->native.reset();
     }
     events_.clear();
+    navigation_observers_.clear();
     runtime_.reset();
     decltype(states_) states;
     {

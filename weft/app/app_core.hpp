@@ -77,6 +77,10 @@ public:
     void on_page_message(PageMessage message) override;
     void on_page_navigated(std::string_view webview_label) override;
 
+    // Called on the main thread whenever a webview's document is replaced (built-in plugins
+    // that keep per-page state). Registered while the application is built.
+    void add_navigation_observer(std::function<void(std::string_view webview_label)> observer);
+
     // Hands one decoded page command to its plugin or to the program's router.
     void dispatch_invoke(Invoke invoke, bool page_is_local);
 
@@ -123,6 +127,7 @@ private:
         std::optional<Url> url;
     };
     std::map<std::string, ParsedPage, std::less<>> parsed_pages_;
+    std::vector<std::function<void(std::string_view)>> navigation_observers_;
 };
 
 }  // namespace weft::detail

@@ -5,9 +5,42 @@
 #include <utility>
 
 #include "weft/app/app_core.hpp"
+#include "weft/bridge/bridge_script.hpp"
 #include "weft/bridge/ipc_key.hpp"
+#include "weft/plugins/event/event_plugin.hpp"
 
 namespace weft {
+
+namespace {
+
+// The bridge first, so that plugin scripts find `window.weft`; each plugin script as a
+// statement of its own.
+std::string page_start_script(std::string_view ipc_key,
+                              const std::vector<std::unique_ptr<Plugin>>& plugins) {
+    std::string script = make_bridge_script(ipc_key);
+    for (const auto& plugin : plugins) {
+        const std::string extra = plugin->page_script();
+        if (!extra.empty()) {
+            script += "\n;";
+            script += extra;
+            script += "\n;";
+        }
+    }
+    return script;
+}
+
+std::vector<std::unique_ptr<Plugin>> with_builtin_plugins(
+    std::vector<std::unique_ptr<Plugin>> program_plugins) {
+    std::vector<std::unique_ptr<Plugin>> all;
+    all.reserve(program_plugins.size() + 1);
+    all.push_back(plugins::make_event_plugin());
+    for (auto& plugin : program_plugins) {
+        all.push_back(std::move(plugin));
+    }
+    return all;
+}
+
+}  // namespace
 
 Builder::Builder() {
     auto key = make_ipc_key();
@@ -42,7 +75,10 @@ Result<App> Builder::build(AppContext context) && {
     if (!backend_) {
         backend_ = make_default_backend();
     }
+    // Built in, ahead of the program's own plugins.
+    plugins_ = with_builtin_plugins(std::move(plugins_));
     WebviewSetup webview;
+    webview.bridge_script = page_start_script(ipc_key_, plugins_);
     webview.ipc_key = std::move(ipc_key_);
     webview.trusted_certificate_files = context.trusted_certificate_files;
     webview.trusted_host = context.trusted_host;

@@ -1,19 +1,18 @@
 #include "weft/backend/gtk/start_uri.hpp"
 
-#include <glib.h>
-
 namespace weft::gtk {
 
 std::string start_uri(const WindowSettings& settings, std::string_view asset_origin) {
-    const std::string& text = settings.url;
-    if (g_uri_peek_scheme(text.c_str()) != nullptr) {
-        return text;
+    const WindowUrl& url = settings.url;
+    if (url.kind() != WindowUrl::Kind::App) {
+        return url.to_string();
     }
+    const std::string_view path = url.app_path();
     std::string uri(asset_origin);
-    if (!text.starts_with('/')) {
+    if (!path.starts_with('/')) {
         uri.push_back('/');
     }
-    uri.append(text);
+    uri.append(path);
     return uri;
 }
 
