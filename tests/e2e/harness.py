@@ -392,6 +392,11 @@ class Session:
                                  + self.log_tail("app"))
         return hello
 
+    def post_js(self, code, page="service"):
+        """Queues `code` for the page without waiting for its result (a script that navigates
+        away may never report)."""
+        self.state.put_job(page, code)
+
     def run_js(self, code, page="service", timeout=20):
         """Runs `code` as the body of an async function in the page; returns a PageResult."""
         job = self.state.put_job(page, code)
@@ -452,11 +457,19 @@ class Session:
             time.sleep(0.05)
         raise AssertionError(f"timed out waiting for {what}")
 
-    def screenshot(self, file_name="screenshot.png"):
+    def screenshot(self, file_name="screenshot.png", min_colors=32, timeout=15):
+        """Saves the whole screen as PNG under the artifacts folder. The first frames of a page
+        can still be blank, so it waits until the image has at least `min_colors` colours
+        (text alone brings dozens)."""
         os.makedirs(self.artifacts, exist_ok=True)
         path = os.path.join(self.artifacts, file_name)
-        self.x(["import", "-window", "root", path])
-        return path
+        deadline = time.monotonic() + timeout
+        while True:
+            self.x(["import", "-window", "root", path])
+            colors = int(self.x(["identify", "-format", "%k", path]).strip() or 0)
+            if colors >= min_colors or time.monotonic() > deadline:
+                return path
+            time.sleep(0.3)
 
     # ---- logs and the end -------------------------------------------------------------------
 

@@ -17,7 +17,7 @@ class LocalPage(unittest.TestCase):
         try:
             cls.s.start_app()
             # The page goes there itself, as a web client's own link would.
-            cls.s.run_js(f"setTimeout(() => {{ location.href = {LOCAL_PAGE!r}; }}, 50);")
+            cls.s.post_js(f"setTimeout(() => {{ location.href = {LOCAL_PAGE!r}; }}, 50);")
             cls.hello = cls.s.wait_page("local", timeout=30)
         except BaseException:
             cls.s.close()

@@ -31,7 +31,8 @@ class PageBridge(unittest.TestCase):
         cls.s = harness.Session(name="bridge")
         cls.s.__enter__()
         try:
-            cls.hello = cls.s.start_app()
+            cls.s.start_app()
+            cls.hello = cls.s.wait_page("service")
             cls.wid = cls.s.window_id()
             cls.s.wait_for(lambda: cls.s.map_state(cls.wid) == "IsViewable", 20, "a mapped window")
         except BaseException:
@@ -88,7 +89,8 @@ class PageBridge(unittest.TestCase):
 
     def test_02_screenshot_of_the_window(self):
         path = self.s.screenshot()
-        self.assertGreater(os.path.getsize(path), 1000)
+        colors = int(self.s.x(["identify", "-format", "%k", path]))
+        self.assertGreaterEqual(colors, 32, "the window shows no page")
         print(f"\nscreenshot: {path}")
 
     # ---- the program's six commands ---------------------------------------------------------
