@@ -63,6 +63,9 @@ constexpr const char* kPage = R"html(<!doctype html>
   let reply = await handler.postMessage(message);
   const firstReplyEpochMs = performance.timeOrigin + performance.now();
   JSON.parse(reply);
+  // Measured once the page has loaded and the path is warm, as for the program's page.
+  if (document.readyState !== "complete") await new Promise((r) => addEventListener("load", r));
+  for (let i = 0; i < 100; i++) JSON.parse(await handler.postMessage(message));
   const calls = __CALLS__;
   const start = performance.now();
   for (let i = 0; i < calls; i++) {

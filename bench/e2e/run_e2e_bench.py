@@ -14,6 +14,7 @@ BUILD_DIR is a configured and built tree (build/release); its e2e/ folder holds 
 import argparse
 import json
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -51,15 +52,19 @@ def bare_round_trip(session, program):
     }
 
 
-def program_round_trip(session, calls):
+def start_program(session):
     session.start_app()
     hello = session.wait_page("service")
     if "firstReplyEpochMs" not in hello:
         raise RuntimeError(f"the page got no first reply: {hello}")
-    first_reply_ms = hello["firstReplyEpochMs"] - session.app_started * 1000.0
+    return hello["firstReplyEpochMs"] - session.app_started * 1000.0
+
+
+def program_round_trip(session, calls, first_reply_ms):
     result = session.run_js(f"""
         const calls = {calls};
-        let reply = await weft.invoke("get_desktop_info");
+        let reply;
+        for (let i = 0; i < 100; i++) reply = await weft.invoke("get_desktop_info");
         const start = performance.now();
         for (let i = 0; i < calls; i++) reply = await weft.invoke("get_desktop_info");
         return {{ meanUs: (performance.now() - start) * 1000 / calls, reply }};
@@ -79,6 +84,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
     parser.add_argument("--calls", type=int, default=1000)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--json", help="also write the figures to this file")
     args = parser.parse_args()
 
@@ -89,13 +95,27 @@ def main():
     bare = os.path.join(e2e_dir, "tovra_bench_bare_webview")
     program = os.path.join(e2e_dir, "tovra-desktop-e2e")
 
-    figures = {}
+    # The machine is shared, so the two are measured in turns and each figure is the median
+    # of its rounds.
+    rounds = {"bare_webkit": [], "page_command": []}
     with harness.Session(program=program, name="bench") as session:
-        figures["bare_webkit"] = bare_round_trip(session, bare)
-        if os.path.exists(program):
-            figures["page_command"] = program_round_trip(session, args.calls)
+        have_program = os.path.exists(program)
+        if have_program:
+            first_reply_ms = start_program(session)
         else:
             print(f"note: {program} is not built; only the bare round trip is measured")
+        for _ in range(args.rounds):
+            rounds["bare_webkit"].append(bare_round_trip(session, bare))
+            if have_program:
+                rounds["page_command"].append(program_round_trip(session, args.calls,
+                                                                 first_reply_ms))
+    figures = {}
+    for name, runs in rounds.items():
+        if runs:
+            figures[name] = dict(runs[0])
+            for key in ("mean_us", "first_reply_ms", "peak_rss_kib"):
+                figures[name][key] = statistics.median(r[key] for r in runs)
+            figures[name]["rounds_mean_us"] = [r["mean_us"] for r in runs]
 
     print(f"{'':28}{'mean round trip':>18}{'start to 1st reply':>20}{'peak RSS (UI)':>16}")
     for name, label in (("page_command", "page command (program)"), ("bare_webkit", "bare WebKit message")):
@@ -105,7 +125,10 @@ def main():
                   f"{f['peak_rss_kib'] / 1024:>13.1f} MiB")
     if "page_command" in figures:
         ratio = figures["page_command"]["mean_us"] / figures["bare_webkit"]["mean_us"]
-        print(f"page command / bare message: {ratio:.2f}x over {args.calls} sequential calls")
+        print(f"page command / bare message: {ratio:.2f}x ({args.calls} sequential calls, median of "
+              f"{args.rounds} rounds; per round: program "
+              f"{', '.join(f'{v:.0f}' for v in figures['page_command']['rounds_mean_us'])} us, bare "
+              f"{', '.join(f'{v:.0f}' for v in figures['bare_webkit']['rounds_mean_us'])} us)")
     if args.json:
         with open(args.json, "w") as f:
             json.dump(figures, f, indent=2)
