@@ -7,6 +7,8 @@
 
 #include "weft/bridge/local_assets.hpp"
 
+#include <libsoup/soup.h>
+
 namespace weft::gtk {
 
 namespace {
@@ -19,6 +21,10 @@ void finish(WebKitURISchemeRequest* request, GBytesPtr body, const char* mime_ty
         webkit_uri_scheme_response_new(stream.get(), length));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
     webkit_uri_scheme_response_set_content_type(response.get(), mime_type);
+    // Also as a header, so that the page's fetch() sees the type it was served with.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", mime_type);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

@@ -36,7 +36,11 @@ Result<PageHandlerId> id_arg(const Invoke& invoke, std::string_view key) {
     if (value == nullptr) {
         return std::unexpected(error);
     }
-    if (!value->is_number_unsigned() || value->get<std::uint64_t>() == 0) {
+    // Parsed JSON holds positive integers as unsigned; values built in code may be signed.
+    const bool positive = value->is_number_unsigned()
+                              ? value->get<std::uint64_t>() != 0
+                              : value->is_number_integer() && value->get<std::int64_t>() > 0;
+    if (!positive) {
         return std::unexpected(invalid(invoke, key, "expected a positive integer"));
     }
     return value->get<std::uint64_t>();
