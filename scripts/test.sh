@@ -6,7 +6,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+jobs=${TOVRA_JOBS:-$(nproc)}
 fuzz_seconds=${TOVRA_FUZZ_SECONDS:-20}
 failed=()
 
