@@ -288,6 +288,8 @@ class Session:
                 env[name] = os.environ[name]
         # GTK and WebKit keep their caches until exit by design; leaks would only be noise.
         env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        env["UBSAN_OPTIONS"] = (env.get("UBSAN_OPTIONS", "") + ":suppressions="
+                                + os.path.join(HERE, "ubsan.supp")).lstrip(":")
         for d in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
             os.makedirs(env[d], exist_ok=True)
         self.env = env
