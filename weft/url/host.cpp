@@ -294,19 +294,27 @@ Result<Host> parse_opaque_host(std::string_view input) {
 
 }  // namespace
 
+namespace {
+
+// Bit 0: forbidden host code point; bit 1: forbidden domain code point.
+constexpr std::array<std::uint8_t, 256> make_forbidden_table() {
+    std::array<std::uint8_t, 256> table{};
+    for (char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17)) table[static_cast<unsigned char>(c)] = 3;
+    for (unsigned c = 0; c <= 0x1F; ++c) table[c] |= 2;
+    table['%'] |= 2;
+    table[0x7F] |= 2;
+    return table;
+}
+constexpr auto kForbidden = make_forbidden_table();
+
+}  // namespace
+
 bool is_forbidden_host_code_point(char c) noexcept {
-    switch (c) {
-    case '\0': case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-        return true;
-    default:
-        return false;
-    }
+    return (kForbidden[static_cast<unsigned char>(c)] & 1) != 0;
 }
 
 bool is_forbidden_domain_code_point(char c) noexcept {
-    const auto byte = static_cast<unsigned char>(c);
-    return is_forbidden_host_code_point(c) || byte <= 0x1F || c == '%' || byte == 0x7F;
+    return (kForbidden[static_cast<unsigned char>(c)] & 2) != 0;
 }
 
 Result<Host> parse_host(std::string_view input, bool is_opaque) {

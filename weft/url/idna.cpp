@@ -68,26 +68,26 @@ Result<std::string> icu_to_ascii(std::string_view domain, bool be_strict) {
 }  // namespace
 
 Result<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
-    std::string result;
     const bool ascii = std::all_of(domain.begin(), domain.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii && !be_strict) {
-        // "If domain is an ASCII string, then set result to domain, lowercased."
-        result.assign(domain);
+        // "If domain is an ASCII string, then set result to domain, lowercased." Then: "If
+        // result is the empty string, then return failure. If result contains a forbidden
+        // domain code point, then return failure."
+        if (domain.empty()) return fail("empty domain");
+        std::string result(domain);
         for (char& c : result) {
+            if (is_forbidden_domain_code_point(c)) return fail("forbidden code point in domain");
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
         }
-    } else {
-        // "Set result to the result of running domain parser ToASCII with domain and false.
-        // If result is a failure value, then return failure."
-        auto converted = icu_to_ascii(domain, be_strict);
-        if (!converted) return converted;
-        result = std::move(*converted);
+        return result;
     }
-    // "If result is the empty string, then return failure."
-    if (result.empty()) return fail("empty domain");
-    // "If result contains a forbidden domain code point, then return failure."
-    for (char c : result) {
+    // "Set result to the result of running domain parser ToASCII with domain and false. If
+    // result is a failure value, then return failure."
+    auto result = icu_to_ascii(domain, be_strict);
+    if (!result) return result;
+    if (result->empty()) return fail("empty domain");
+    for (char c : *result) {
         if (is_forbidden_domain_code_point(c)) return fail("forbidden code point in domain");
     }
     return result;
