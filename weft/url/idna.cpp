@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "weft/url/host.hpp"
+#include "weft/url/url_internal.hpp"
 
 namespace weft {
 namespace {
@@ -77,7 +78,7 @@ Result<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
         if (domain.empty()) return fail("empty domain");
         std::string result(domain);
         for (char& c : result) {
-            if (is_forbidden_domain_code_point(c)) return fail("forbidden code point in domain");
+            if (forbidden_domain(c)) return fail("forbidden code point in domain");
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
         }
         return result;
@@ -88,7 +89,7 @@ Result<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
     if (!result) return result;
     if (result->empty()) return fail("empty domain");
     for (char c : *result) {
-        if (is_forbidden_domain_code_point(c)) return fail("forbidden code point in domain");
+        if (forbidden_domain(c)) return fail("forbidden code point in domain");
     }
     return result;
 }
