@@ -1,0 +1,27 @@
+#pragma once
+
+// Pieces shared by the URL parser, the URL record and the host parser; not part of the
+// public interface.
+
+#include <string>
+#include <string_view>
+
+#include "weft/url/url.hpp"
+
+namespace weft {
+
+// UTF-8 as the Encoding Standard's decoder accepts it (no overlongs, no surrogates, nothing
+// above U+10FFFF).
+[[nodiscard]] bool is_valid_utf8(std::string_view bytes) noexcept;
+// Decodes as the Encoding Standard's UTF-8 decoder does and re-encodes: every bad sequence
+// becomes U+FFFD.
+[[nodiscard]] std::string replace_invalid_utf8(std::string_view bytes);
+
+// The first segment of a URL's list path ("" when the path is empty).
+[[nodiscard]] std::string_view first_path_segment(const Url& url) noexcept;
+
+[[nodiscard]] Result<Url> parse_url(std::string_view input, const Url* base);
+[[nodiscard]] Result<void> parse_url_with_override(std::string_view input, Url& url,
+                                                   UrlParserState state_override);
+
+}  // namespace weft
