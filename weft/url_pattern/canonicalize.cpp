@@ -85,19 +85,19 @@ Result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
 }
 
 Result<std::string> canonicalize_port(std::string_view value) {
-    return canonicalize_port(value, std::nullopt);
+    // As a pattern's fixed text the port is read without a scheme, so that no default port
+    // is dropped: "443*" keeps its "443". (Canonicalising against the https dummy URL would
+    // empty it; browsers and the web-platform tests keep it.)
+    return canonicalize_port(value, std::string_view());
 }
 
-Result<std::string> canonicalize_port(std::string_view port_value,
-                                      std::optional<std::string_view> protocol) {
+Result<std::string> canonicalize_port(std::string_view port_value, std::string_view protocol) {
     if (port_value.empty()) {
         return std::string();
     }
     Url url = dummy_url();
-    if (protocol) {
-        // Only so that the parser drops the scheme's default port.
-        url.set_scheme_raw(std::string(*protocol));
-    }
+    // The scheme only decides which default port the parser drops.
+    url.set_scheme_raw(std::string(protocol));
     if (!Url::parse_with_state_override(port_value, url, UrlParserState::Port)) {
         return invalid("port", port_value);
     }

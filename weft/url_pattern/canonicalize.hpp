@@ -3,7 +3,6 @@
 // The URL Pattern Standard's encoding callbacks: each canonicalises one URL component (or a
 // piece of fixed pattern text of it) the way the URL parser would, or fails.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,10 +15,11 @@ namespace weft::url_pattern_detail {
 [[nodiscard]] Result<std::string> canonicalize_password(std::string_view value);
 [[nodiscard]] Result<std::string> canonicalize_hostname(std::string_view value);
 [[nodiscard]] Result<std::string> canonicalize_ipv6_hostname(std::string_view value);
+// Without a protocol no port is anybody's default port.
 [[nodiscard]] Result<std::string> canonicalize_port(std::string_view value);
-// With a protocol, a port that is that scheme's default port canonicalises to "".
+// A port that is the protocol's default port canonicalises to "".
 [[nodiscard]] Result<std::string> canonicalize_port(std::string_view port_value,
-                                                    std::optional<std::string_view> protocol);
+                                                    std::string_view protocol);
 [[nodiscard]] Result<std::string> canonicalize_pathname(std::string_view value);
 [[nodiscard]] Result<std::string> canonicalize_opaque_pathname(std::string_view value);
 [[nodiscard]] Result<std::string> canonicalize_search(std::string_view value);

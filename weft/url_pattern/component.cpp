@@ -81,7 +81,8 @@ Result<Component> Component::compile(std::string_view input, EncodingCallback en
         if (!translated) {
             return std::unexpected(translated.error());
         }
-        auto regex = Pcre2Regex::compile(*translated, options.ignore_case);
+        auto regex =
+            Pcre2Regex::compile(translated->pattern, options.ignore_case, translated->group_count);
         if (!regex) {
             return std::unexpected(regex.error());
         }

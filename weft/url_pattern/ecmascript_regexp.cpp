@@ -322,7 +322,7 @@ public:
         flags_.ignore_case = ignore_case;
     }
 
-    Result<std::string> run();
+    Result<TranslatedRegexp> run();
 
 private:
     // --- reading -------------------------------------------------------------------------
@@ -364,7 +364,8 @@ private:
     Result<void> disjunction(std::string& out, int depth);
     Result<void> alternative(std::string& out, int depth);
     Result<void> term(std::string& out, int depth);
-    Result<bool> quantifier(std::string& out);
+    // Appends a quantifier if one follows; returns its minimum, or nullopt without one.
+    Result<std::optional<std::uint64_t>> quantifier(std::string& out);
     Result<void> group(std::string& out, int depth, bool& quantifiable);
     Result<std::u32string> group_name();
     Result<void> atom_escape(std::string& out);
@@ -398,6 +399,7 @@ private:
     std::vector<NamedGroup> named_groups_;  // from the pre-scan
     std::uint32_t captures_seen_ = 0;
     std::uint32_t max_backreference_ = 0;
+    std::uint32_t hidden_groups_ = 0;
     // Disjunction nesting (disjunction id, alternative index) of the current position, and
     // that of each named group met so far, to tell which duplicate names may coexist.
     std::vector<std::pair<int, int>> path_;
@@ -445,7 +447,7 @@ void Translator::prescan_groups() {
     pos_ = saved;
 }
 
-Result<std::string> Translator::run() {
+Result<TranslatedRegexp> Translator::run() {
     prescan_groups();
     std::string out;
     out.reserve(source_.size() * 2);
@@ -458,7 +460,7 @@ Result<std::string> Translator::run() {
     if (max_backreference_ > capture_count_) {
         return error("backreference to a group that does not exist");
     }
-    return out;
+    return TranslatedRegexp{std::move(out), captures_seen_};
 }
 
 Result<void> Translator::disjunction(std::string& out, int depth) {
@@ -489,14 +491,16 @@ Result<void> Translator::alternative(std::string& out, int depth) {
     return {};
 }
 
-Result<bool> Translator::quantifier(std::string& out) {
+Result<std::optional<std::uint64_t>> Translator::quantifier(std::string& out) {
     if (at_end()) {
-        return false;
+        return std::optional<std::uint64_t>();
     }
     const char32_t c = peek();
+    std::uint64_t minimum = 0;
     if (c == U'*' || c == U'+' || c == U'?') {
         next();
         out += static_cast<char>(c);
+        minimum = c == U'+' ? 1 : 0;
     } else if (c == U'{') {
         next();
         auto number = [this]() -> std::optional<std::uint64_t> {
@@ -525,6 +529,7 @@ Result<bool> Translator::quantifier(std::string& out) {
         if (max && *max < *min) {
             return error("numbers out of order in quantifier");
         }
+        minimum = *min;
         out += "{" + std::to_string(*min);
         if (open_ended) {
             out += ",";
@@ -533,17 +538,18 @@ Result<bool> Translator::quantifier(std::string& out) {
         }
         out += "}";
     } else {
-        return false;
+        return std::optional<std::uint64_t>();
     }
     if (eat(U'?')) {
         out += '?';
     }
-    return true;
+    return std::optional(minimum);
 }
 
 Result<void> Translator::term(std::string& out, int depth) {
     const char32_t c = peek();
     bool quantifiable = true;
+    const std::size_t atom_start = out.size();
     switch (c) {
         case U'^':
             next();
@@ -599,14 +605,24 @@ Result<void> Translator::term(std::string& out, int depth) {
             out += char_atom(c);
             break;
     }
-    const std::size_t before = out.size();
+    const std::size_t atom_end = out.size();
     auto quantified = quantifier(out);
     if (!quantified) {
         return std::unexpected(quantified.error());
     }
     if (*quantified && !quantifiable) {
-        out.resize(before);
         return error("nothing to repeat");
+    }
+    if (*quantified && **quantified == 0 && c == U'(') {
+        // ECMAScript rejects an iteration past the minimum that matches the empty string (and
+        // so tries the group's other alternatives, or no iteration); PCRE2 keeps it. The
+        // hidden group records where the iteration began so that an empty one fails.
+        const std::string hidden = "h" + std::to_string(++hidden_groups_);
+        const std::string atom = out.substr(atom_start, atom_end - atom_start);
+        const std::string quantifier_text = out.substr(atom_end);
+        out.resize(atom_start);
+        out += "(?:(?=(?<" + hidden + ">(?s:.*)))" + atom + "(?!\\k<" + hidden + ">\\z))";
+        out += quantifier_text;
     }
     return {};
 }
@@ -687,7 +703,7 @@ Result<void> Translator::group(std::string& out, int depth, bool& quantifiable) 
             }
             seen_names_.emplace_back(std::move(*name), path_);
             ++captures_seen_;
-            out += "(";
+            out += "(?<g" + std::to_string(captures_seen_) + ">";
         } else {
             // Modifiers: (?ims-ims:...)
             std::u32string add;
@@ -740,7 +756,7 @@ Result<void> Translator::group(std::string& out, int depth, bool& quantifiable) 
         }
     } else {
         ++captures_seen_;
-        out += "(";
+        out += "(?<g" + std::to_string(captures_seen_) + ">";
     }
     if (auto parsed = disjunction(out, depth + 1); !parsed) {
         return parsed;
@@ -962,7 +978,7 @@ Result<void> Translator::atom_escape(std::string& out) {
             number = std::min<std::uint32_t>(number * 10 + (next() - U'0'), 1U << 20U);
         }
         max_backreference_ = std::max(max_backreference_, number);
-        out += "(?:\\g{" + std::to_string(number) + "})";
+        out += "(?:\\k<g" + std::to_string(number) + ">)";
         return {};
     }
     if (c == U'k') {
@@ -977,7 +993,7 @@ Result<void> Translator::atom_escape(std::string& out) {
         std::string references;
         for (const NamedGroup& group : named_groups_) {
             if (group.name == *name) {
-                references += "\\g{" + std::to_string(group.number) + "}";
+                references += "\\k<g" + std::to_string(group.number) + ">";
             }
         }
         if (references.empty()) {
@@ -1250,7 +1266,7 @@ Result<ClassSet> Translator::class_contents(int depth) {
 
 }  // namespace
 
-Result<std::string> translate_ecmascript_regexp(std::string_view source, bool ignore_case) {
+Result<TranslatedRegexp> translate_ecmascript_regexp(std::string_view source, bool ignore_case) {
     return Translator(source, ignore_case).run();
 }
 

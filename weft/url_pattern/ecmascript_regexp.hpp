@@ -5,11 +5,13 @@
 //
 // The translation spells out what the two dialects read differently: "." and the line
 // anchors use ECMAScript's four line terminators, \s is ECMAScript's white space set, class
-// set operations (&&, --, nested classes, \q{...}) become lookarounds and alternations,
-// group names become plain numbered groups (PCRE2 names allow fewer characters), and
-// escapes become \x{...}. Constructs PCRE2 cannot express (properties of strings, unbounded
+// set operations (&&, --, nested classes, \q{...}) become lookarounds and alternations, an
+// empty iteration of a group past its quantifier's minimum fails, and escapes become
+// \x{...}. Capture group N is emitted as the PCRE2 group named "gN" (PCRE2 names allow fewer
+// characters than ECMAScript's, and hidden helper groups take numbers too). Constructs PCRE2 cannot express (properties of strings, unbounded
 // lookbehind) fail to compile, which callers report like a syntax error.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,12 @@
 
 namespace weft::url_pattern_detail {
 
-[[nodiscard]] Result<std::string> translate_ecmascript_regexp(std::string_view source,
-                                                              bool ignore_case = false);
+struct TranslatedRegexp {
+    std::string pattern;             // PCRE2 syntax
+    std::uint32_t group_count = 0;  // ECMAScript capture groups, named g1..gN in `pattern`
+};
+
+[[nodiscard]] Result<TranslatedRegexp> translate_ecmascript_regexp(std::string_view source,
+                                                                   bool ignore_case = false);
 
 }  // namespace weft::url_pattern_detail

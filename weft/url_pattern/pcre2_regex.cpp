@@ -44,7 +44,8 @@ pcre2_match_data* thread_match_data(std::uint32_t pairs) {
 
 }  // namespace
 
-Result<Pcre2Regex> Pcre2Regex::compile(std::string_view pattern, bool ignore_case) {
+Result<Pcre2Regex> Pcre2Regex::compile(std::string_view pattern, bool ignore_case,
+                                       std::uint32_t group_count) {
     // The pattern comes from the ECMAScript translator, which spells out line terminators,
     // "." and the class escapes itself; these options only align anchors and backreferences
     // to a group that did not take part (which match the empty string in ECMAScript).
@@ -71,7 +72,18 @@ Result<Pcre2Regex> Pcre2Regex::compile(std::string_view pattern, bool ignore_cas
     }
     std::uint32_t captures = 0;
     pcre2_pattern_info(raw, PCRE2_INFO_CAPTURECOUNT, &captures);
-    return Pcre2Regex(std::move(code), captures);
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(group_count);
+    for (std::uint32_t group = 1; group <= group_count; ++group) {
+        const std::string name = "g" + std::to_string(group);
+        const int number =
+            pcre2_substring_number_from_name(raw, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+        if (number <= 0) {
+            return fail("invalid regular expression: group " + std::to_string(group) + " missing");
+        }
+        numbers.push_back(static_cast<std::uint32_t>(number));
+    }
+    return Pcre2Regex(std::move(code), captures, std::move(numbers));
 }
 
 const std::size_t* Pcre2Regex::run(std::string_view subject) const {
@@ -98,8 +110,8 @@ bool Pcre2Regex::match(std::string_view subject,
         return false;
     }
     groups.clear();
-    groups.reserve(capture_count_);
-    for (std::uint32_t group = 1; group <= capture_count_; ++group) {
+    groups.reserve(group_numbers_.size());
+    for (const std::uint32_t group : group_numbers_) {
         const std::size_t start = ovector[2 * group];
         const std::size_t end = ovector[2 * group + 1];
         if (start == PCRE2_UNSET || end < start) {
