@@ -42,6 +42,7 @@ Result<std::vector<CommandGrant>> AccessAuthority::resolve_access(
         const std::lock_guard lock(mutex_);
         if (!denied_commands.contains(command)) {
             if (const auto it = allowed_commands.find(command); it != allowed_commands.end()) {
+                granted.reserve(it->second.size());
                 for (const CommandGrant& grant : it->second) {
                     if (grant.matches(caller)) granted.push_back(grant);
                 }
