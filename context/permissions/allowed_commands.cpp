@@ -159,13 +159,9 @@ constexpr std::array<Names, 8> kGrantedTwice = {
     "plugin:window|is_maximized",
 };
 
-constexpr std::string_view kGlobFailure = "a granted window label failed to compile";
-constexpr std::string_view kPatternFailure = "a granted service origin failed to compile";
-
 weft::CommandGrant make_grant(weft::GrantOrigin origin) {
     weft::CommandGrant grant;
-    grant.window_labels.push_back(
-        weft::expect_ok(weft::GlobPattern::compile(kGrantedWindowLabel), kGlobFailure));
+    grant.window_labels.push_back(weft::expect_ok(weft::GlobPattern::compile(kGrantedWindowLabel)));
     grant.origin = std::move(origin);
     return grant;
 }
@@ -173,10 +169,8 @@ weft::CommandGrant make_grant(weft::GrantOrigin origin) {
 void append_triple(std::vector<weft::CommandGrant>& grants, std::string_view origin_text,
                    std::string_view origin_wildcard) {
     grants.push_back(make_grant(weft::GrantOrigin::local()));
-    grants.push_back(
-        make_grant(weft::expect_ok(weft::GrantOrigin::remote(origin_text), kPatternFailure)));
-    grants.push_back(
-        make_grant(weft::expect_ok(weft::GrantOrigin::remote(origin_wildcard), kPatternFailure)));
+    grants.push_back(make_grant(weft::expect_ok(weft::GrantOrigin::remote(origin_text))));
+    grants.push_back(make_grant(weft::expect_ok(weft::GrantOrigin::remote(origin_wildcard))));
 }
 
 }  // namespace
@@ -190,8 +184,12 @@ std::span<const std::string_view> keys_granted_twice() {
 }
 
 weft::AllowedCommandTable build_allowed_command_table(std::string_view service_origin) {
-    const weft::Url service =
-        weft::expect_ok(weft::Url::parse(service_origin), "the service origin failed to parse");
+    auto parsed = weft::Url::parse(service_origin);
+    if (!parsed) {
+        parsed = weft::fail("invalid service origin \"" + std::string(service_origin) +
+                            "\": " + parsed.error().message());
+    }
+    const weft::Url service = weft::expect_ok(std::move(parsed));
     const std::string origin_text = "https://" + service.host();
     const std::string origin_wildcard = origin_text + "/*";
 

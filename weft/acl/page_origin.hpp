@@ -8,10 +8,11 @@ namespace weft {
 
 // Local: served by the application itself (its asset origin or a URL scheme it registered).
 // Remote: anything else, identified by its full URL. Borrows the URL: the bridge parses it once
-// per navigation and keeps it alive for the call.
+// per navigation and keeps it alive for the call. A default PageOrigin is a remote page without a
+// URL, which no grant fits, so a caller that forgets to say where the page is gets nothing.
 struct PageOrigin {
     enum class Kind { Local, Remote };
-    Kind kind = Kind::Local;
+    Kind kind = Kind::Remote;
     const Url* url = nullptr;
 
     static PageOrigin local() noexcept { return {Kind::Local, nullptr}; }

@@ -13,7 +13,7 @@
 namespace weft {
 
 // The text printed before the error's own description.
-inline constexpr std::string_view kExpectFailureText = "a value that may not fail to parse failed";
+inline constexpr std::string_view kExpectFailureText = "a parse that may not fail failed";
 
 // Prints `what`, a colon, a blank and the error's description to standard error, then aborts.
 [[noreturn]] inline void abort_with_error(std::string_view what, const Error& error) {

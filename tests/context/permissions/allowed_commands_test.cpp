@@ -316,6 +316,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "trailing dot: the host parser keeps it, hostname \"tovra.app.\" differs"},
         Decision{kClose, "main", "https://TOVRA.APP/Channels", 2,
                  "capitals: the host parser lower-cases the domain"},
+        Decision{kClose, "main", "https://tovra%2Eapp/", 2,
+                 "percent-encoded host: the host parser decodes it first"},
+        Decision{kClose, "main", "https://tovra\u3002app/", 2,
+                 "ideographic full stop: domain to ASCII maps it to a dot"},
         Decision{"plugin:window|start_dragging", "main", "https://tovra.app/channels/@me", -1,
                  "not granted"},
         Decision{"plugin:window|set_title", "main", "https://tovra.app/channels/@me", -1,
@@ -358,7 +362,7 @@ TEST(AllowedCommandTable, OriginTextKeepsOnlyTheHost) {
 
 TEST(AllowedCommandTableDeathTest, AnUnparsableServiceOriginAborts) {
     EXPECT_DEATH(tovra::build_allowed_command_table("not a url"),
-                 "the service origin failed to parse: ");
+                 "a parse that may not fail failed: invalid service origin \"not a url\": ");
 }
 
 }  // namespace

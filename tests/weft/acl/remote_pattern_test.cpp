@@ -84,6 +84,9 @@ TEST(GrantOrigin, LocalAndRemoteFitOnlyTheirOwnKindOfPage) {
     EXPECT_FALSE(remote.fits(weft::PageOrigin::local()));
     // A remote page whose URL the bridge could not give fits nothing remote.
     EXPECT_FALSE(remote.fits(weft::PageOrigin{weft::PageOrigin::Kind::Remote, nullptr}));
+    // Nor does a page origin left unset, local grants included.
+    EXPECT_FALSE(remote.fits(weft::PageOrigin{}));
+    EXPECT_FALSE(local.fits(weft::PageOrigin{}));
     EXPECT_TRUE(local.pattern_text().empty());
     EXPECT_EQ(local.pattern(), nullptr);
 }
