@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "weft/acl/concat.hpp"
 #include "weft/acl/glob_pattern.hpp"
 #include "weft/acl/grant_origin.hpp"
 #include "weft/core/expect.hpp"
@@ -186,12 +187,12 @@ std::span<const std::string_view> keys_granted_twice() {
 weft::AllowedCommandTable build_allowed_command_table(std::string_view service_origin) {
     auto parsed = weft::Url::parse(service_origin);
     if (!parsed) {
-        parsed = weft::fail("invalid service origin \"" + std::string(service_origin) +
-                            "\": " + parsed.error().message());
+        parsed = weft::fail(weft::concat(
+            {"invalid service origin \"", service_origin, "\": ", parsed.error().message()}));
     }
     const weft::Url service = weft::expect_ok(std::move(parsed));
-    const std::string origin_text = "https://" + service.host();
-    const std::string origin_wildcard = origin_text + "/*";
+    const std::string origin_text = weft::concat({"https://", service.host()});
+    const std::string origin_wildcard = weft::concat({origin_text, "/*"});
 
     weft::AllowedCommandTable table;
     for (const AllowedGroup& group : kGroups) {

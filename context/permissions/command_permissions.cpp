@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "weft/acl/concat.hpp"
+
 namespace tovra {
 
 std::string hyphen_form(std::string_view command) {
@@ -16,13 +18,13 @@ void add_command_permissions(std::span<const std::string_view> commands,
         const std::string hyphen = hyphen_form(command);
 
         weft::Permission allow;
-        allow.identifier = "allow-" + hyphen;
+        allow.identifier = weft::concat({"allow-", hyphen});
         allow.commands_allow.emplace_back(command);
         std::string allow_key = allow.identifier;
         permissions.insert_or_assign(std::move(allow_key), std::move(allow));
 
         weft::Permission deny;
-        deny.identifier = "deny-" + hyphen;
+        deny.identifier = weft::concat({"deny-", hyphen});
         deny.commands_deny.emplace_back(command);
         std::string deny_key = deny.identifier;
         permissions.insert_or_assign(std::move(deny_key), std::move(deny));

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "weft/acl/concat.hpp"
+
 namespace weft {
 
 AccessAuthority::AccessAuthority(ManifestMap manifest_map, AllowedCommandTable allowed)
@@ -50,7 +52,7 @@ Result<std::vector<CommandGrant>> AccessAuthority::resolve_access(
         }
     }
     if (granted.empty() && command != kChannelDataFetchCommand) {
-        return fail("Command " + std::string(command) + " not allowed by ACL");
+        return fail(concat({"Command ", command, " not allowed by ACL"}));
     }
     return granted;
 }

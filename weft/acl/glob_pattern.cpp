@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "weft/acl/concat.hpp"
+
 namespace weft {
 namespace {
 
@@ -62,15 +64,19 @@ Result<void> validate(std::string_view p) {
 
 }  // namespace
 
+GlobPattern::GlobPattern(std::string text)
+    : text_(std::move(text)), literal_(text_.find_first_of("*?[\\") == std::string::npos) {}
+
 Result<GlobPattern> GlobPattern::compile(std::string_view pattern) {
     if (auto ok = validate(pattern); !ok) {
-        return fail("invalid glob pattern \"" + std::string(pattern) +
-                    "\": " + ok.error().message());
+        return fail(concat({"invalid glob pattern \"", pattern, "\": ", ok.error().message()}));
     }
     return GlobPattern(std::string(pattern));
 }
 
 bool GlobPattern::matches(std::string_view label) const {
+    // A pattern never holds a NUL, so a literal one never equals a label that does.
+    if (literal_) return label == text_;
     if (label.find('\0') != std::string_view::npos) return false;
     // Labels are short; keep the NUL-terminated copy that fnmatch(3) needs off the heap.
     std::array<char, 64> small{};

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "weft/core/error.hpp"
 
@@ -29,9 +30,11 @@ class GlobPattern {
     friend bool operator==(const GlobPattern&, const GlobPattern&) = default;
 
   private:
-    explicit GlobPattern(std::string text) : text_(std::move(text)) {}
+    explicit GlobPattern(std::string text);
 
     std::string text_;
+    // No wildcard, bracket or escape: fnmatch(3) would compare byte for byte, so we do.
+    bool literal_ = false;
 };
 
 }  // namespace weft

@@ -4,22 +4,33 @@
 #include <string>
 #include <utility>
 
+#include "weft/acl/concat.hpp"
+
 namespace weft {
 namespace {
 
+// A fresh "*" rather than an assignment into the old text: g++ 12 at -O3 misreports the
+// in-place replace as an overlapping copy (-Wrestrict).
+void set_wildcard(std::optional<std::string>& component) {
+    component.emplace(1, '*');
+}
+
 void fill_when_empty(std::optional<std::string>& component) {
-    if (!component || component->empty()) component = "*";
+    if (!component || component->empty()) set_wildcard(component);
 }
 
 }  // namespace
 
 Result<UrlPatternInit> complete_remote_pattern(std::string_view text) {
     auto init = UrlPattern::parse_constructor_string(text);
-    if (!init)
-        return fail("invalid URL pattern \"" + std::string(text) + "\": " + init.error().message());
+    if (!init) {
+        return fail(concat({"invalid URL pattern \"", text, "\": ", init.error().message()}));
+    }
     fill_when_empty(init->search);
     fill_when_empty(init->hash);
-    if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = "*";
+    if (!init->pathname || init->pathname->empty() || *init->pathname == "/") {
+        set_wildcard(init->pathname);
+    }
     return init;
 }
 
@@ -28,8 +39,7 @@ Result<std::shared_ptr<const UrlPattern>> compile_remote_pattern(std::string_vie
     if (!init) return std::unexpected(std::move(init.error()));
     auto pattern = UrlPattern::create(*init);
     if (!pattern) {
-        return fail("invalid URL pattern \"" + std::string(text) +
-                    "\": " + pattern.error().message());
+        return fail(concat({"invalid URL pattern \"", text, "\": ", pattern.error().message()}));
     }
     return std::make_shared<const UrlPattern>(std::move(*pattern));
 }
