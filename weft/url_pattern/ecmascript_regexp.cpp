@@ -1024,10 +1024,13 @@ std::string Translator::class_atom(const ClassSet& set) const {
     if (set.strings.empty()) {
         return set.single_atom();
     }
-    // Longest strings first, as ECMAScript tries them; the empty string goes last.
+    // Longest strings first, as ECMAScript tries them; the empty string goes last. (Two
+    // different strings of one length never match at the same place, so ties may go in any
+    // order.)
     std::vector<std::u32string> strings = set.strings;
-    std::stable_sort(strings.begin(), strings.end(),
-                     [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::sort(strings.begin(), strings.end(), [](const auto& a, const auto& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
     std::string out = "(?:";
     bool first = true;
     for (const auto& text : strings) {

@@ -15,16 +15,17 @@ namespace {
 std::atomic<long> allocations{0};
 }  // namespace
 
-// Counting replacements of the global allocation functions for this program.
-void* operator new(std::size_t size) {
+// Counting replacements of the global allocation functions for this program. (Not inlined:
+// GCC would otherwise see free() meet memory from operator new and warn.)
+[[gnu::noinline]] void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
