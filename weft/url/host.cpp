@@ -57,6 +57,10 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) noexcept 
 bool ends_in_a_number(std::string_view input) noexcept {
     // "If the last item in parts is the empty string, then remove the last item from parts."
     if (input.ends_with('.')) input.remove_suffix(1);
+    // A number, in any of the forms, ends in a hex digit or in the "x" of a bare "0x".
+    if (input.empty()) return false;
+    const char final = input.back();
+    if (hex_digit_value(final) < 0 && final != 'x' && final != 'X') return false;
     const auto dot = input.rfind('.');
     const std::string_view last = dot == std::string_view::npos ? input : input.substr(dot + 1);
     // "If last is not the empty string and contains only ASCII digits, then return true."
@@ -294,27 +298,12 @@ Result<Host> parse_opaque_host(std::string_view input) {
 
 }  // namespace
 
-namespace {
-
-// Bit 0: forbidden host code point; bit 1: forbidden domain code point.
-constexpr std::array<std::uint8_t, 256> make_forbidden_table() {
-    std::array<std::uint8_t, 256> table{};
-    for (char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17)) table[static_cast<unsigned char>(c)] = 3;
-    for (unsigned c = 0; c <= 0x1F; ++c) table[c] |= 2;
-    table['%'] |= 2;
-    table[0x7F] |= 2;
-    return table;
-}
-constexpr auto kForbidden = make_forbidden_table();
-
-}  // namespace
-
 bool is_forbidden_host_code_point(char c) noexcept {
-    return (kForbidden[static_cast<unsigned char>(c)] & 1) != 0;
+    return forbidden_host(c);
 }
 
 bool is_forbidden_domain_code_point(char c) noexcept {
-    return (kForbidden[static_cast<unsigned char>(c)] & 2) != 0;
+    return forbidden_domain(c);
 }
 
 Result<Host> parse_host(std::string_view input, bool is_opaque) {

@@ -6,7 +6,9 @@
 // byte of a non-ASCII code point is in every percent-encode set and is never a delimiter, so
 // a code point and its bytes always take the same path through the machine.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +72,37 @@ bool is_c0_control_or_space(char c) noexcept {
 
 bool is_tab_or_newline(char c) noexcept { return c == '\t' || c == '\n' || c == '\r'; }
 
+// Character classes for finding where a component ends without testing each delimiter in
+// turn.
+enum : std::uint8_t {
+    kSlash = 1,
+    kQuestion = 2,
+    kHash = 4,
+    kBackslash = 8,
+    kColon = 16,
+    kBracket = 32,
+};
+
+constexpr std::array<std::uint8_t, 256> make_class_table() {
+    std::array<std::uint8_t, 256> table{};
+    table['/'] = kSlash;
+    table['?'] = kQuestion;
+    table['#'] = kHash;
+    table['\\'] = kBackslash;
+    table[':'] = kColon;
+    table['['] = kBracket;
+    table[']'] = kBracket;
+    return table;
+}
+constexpr auto kClass = make_class_table();
+
+// The first index from `from` whose character is in `mask`, or the input's size.
+std::size_t find_class(std::string_view input, std::size_t from, std::uint8_t mask) noexcept {
+    const auto* data = reinterpret_cast<const unsigned char*>(input.data());
+    while (from < input.size() && (kClass[data[from]] & mask) == 0) ++from;
+    return from;
+}
+
 }  // namespace
 
 // Runs the state machine over one input. Lives as a class so the states can share the
@@ -78,7 +111,18 @@ class UrlParser {
 public:
     UrlParser(std::string_view input, const Url* base, Url& url,
               std::optional<UrlParserState> state_override)
-        : input_(input), base_(base), url_(url), state_override_(state_override) {}
+        : input_(input), base_(base), url_(url), state_override_(state_override),
+          component_end_(static_cast<std::uint8_t>(kSlash | kQuestion | kHash | (url.special_ ? kBackslash : 0))) {}
+
+    UrlParser(const UrlParser&) = delete;
+    UrlParser& operator=(const UrlParser&) = delete;
+    ~UrlParser() {
+        // The shared buffer keeps its capacity between parses, but not that of a huge input.
+        if (buffer_.capacity() > 64 * 1024) {
+            buffer_.clear();
+            buffer_.shrink_to_fit();
+        }
+    }
 
     Result<void> run();
 
@@ -90,9 +134,10 @@ private:
     [[nodiscard]] std::string_view from_pointer() const noexcept {
         return input_.substr(static_cast<std::size_t>(pointer_));
     }
-    void set_scheme(std::string scheme) {
-        url_.scheme_ = std::move(scheme);
+    void set_scheme(std::string_view scheme) {
+        url_.scheme_.assign(scheme);
         url_.special_ = is_special_scheme(url_.scheme_);
+        component_end_ = static_cast<std::uint8_t>(kSlash | kQuestion | kHash | (url_.special_ ? kBackslash : 0));
     }
     void copy_authority_from_base() {
         url_.username_ = base_->username_;
@@ -105,9 +150,13 @@ private:
     const Url* base_;
     Url& url_;
     std::optional<UrlParserState> state_override_;
+    // What ends an authority, a host or a path segment: "/", "?", "#", and "\" when special.
+    std::uint8_t component_end_;
     // The standard's buffer. One per thread, reused: the parser never runs inside itself.
     std::string& buffer_ = scratch_buffer();
     std::ptrdiff_t pointer_ = 0;
+    // The path segment being read was appended to url's path directly, not to buffer.
+    bool segment_in_path_ = false;
 
     static std::string& scratch_buffer() {
         thread_local std::string buffer;
@@ -353,12 +402,7 @@ Result<void> UrlParser::run() {
             // last "@" is userinfo, and encoding that with the userinfo set turns each
             // earlier "@" into the "%40" the standard prepends, so the result is the same.
             const auto start = static_cast<std::size_t>(pointer_);
-            std::size_t end = start;
-            while (end < input_.size()) {
-                const char next = input_[end];
-                if (next == '/' || next == '?' || next == '#' || (next == '\\' && url_.special_)) break;
-                ++end;
-            }
+            const std::size_t end = find_class(input_, start, component_end_);
             const std::string_view authority = input_.substr(start, end - start);
             const auto at = authority.rfind('@');
             if (at == std::string_view::npos) {
@@ -420,15 +464,19 @@ Result<void> UrlParser::run() {
                 // "If c is U+005B ([), then set insideBrackets to true. If c is U+005D (]),
                 // then set insideBrackets to false. Append c to buffer." Done for the whole
                 // run up to the next character another branch handles.
+                const auto host_end = static_cast<std::uint8_t>(component_end_ | kColon | kBracket);
                 std::size_t end = static_cast<std::size_t>(pointer_);
-                while (end < input_.size()) {
+                while (true) {
+                    end = find_class(input_, end, host_end);
+                    if (end == input_.size()) break;
                     const char next = input_[end];
-                    if ((next == ':' && !inside_brackets) || next == '/' || next == '?' || next == '#' ||
-                        (next == '\\' && url_.special_)) {
+                    if (next == '[') {
+                        inside_brackets = true;
+                    } else if (next == ']') {
+                        inside_brackets = false;
+                    } else if (next != ':' || !inside_brackets) {
                         break;
                     }
-                    if (next == '[') inside_brackets = true;
-                    if (next == ']') inside_brackets = false;
                     ++end;
                 }
                 const auto start = static_cast<std::size_t>(pointer_);
@@ -607,7 +655,10 @@ Result<void> UrlParser::run() {
             if (c == kEof || c == '/' || (url_.special_ && c == '\\') ||
                 (!has_override && (c == '?' || c == '#'))) {
                 const bool slash = c == '/' || (url_.special_ && c == '\\');
-                if (is_double_dot_segment(buffer_)) {
+                if (segment_in_path_) {
+                    // The segment went straight into the path (see below).
+                    segment_in_path_ = false;
+                } else if (is_double_dot_segment(buffer_)) {
                     // "If buffer is a double-dot URL path segment, then: Shorten url's path. If
                     // neither c is U+002F (/), nor url is special and c is U+005C (\), append
                     // the empty string to url's path."
@@ -651,13 +702,24 @@ Result<void> UrlParser::run() {
                 // "UTF-8 percent-encode c using the path percent-encode set and append the
                 // result to buffer." Runs of bytes that stay as they are go in one append.
                 const auto start = static_cast<std::size_t>(pointer_);
-                std::size_t end = start + 1;
-                while (end < input_.size()) {
-                    const char next = input_[end];
-                    if (next == '/' || next == '?' || next == '#' || (next == '\\' && url_.special_)) break;
-                    ++end;
+                const std::size_t end = find_class(input_, start + 1, component_end_);
+                const std::string_view raw = input_.substr(start, end - start);
+                // A segment that is not a dot segment and is no drive letter to rewrite
+                // ends up appended to the path as it is encoded, so it is encoded into the
+                // path directly instead of through the buffer. Encoding never makes or
+                // breaks a dot segment ("." and "%" are not in the path set).
+                if (segment_in_path_) {
+                    percent_encode_append(url_.path_, raw, EncodeSet::Path);
+                } else if (buffer_.empty() && !is_single_dot_segment(raw) && !is_double_dot_segment(raw) &&
+                           !(url_.path_.empty() && url_.scheme_ == "file")) {
+                    const std::size_t needed = url_.path_.size() + 1 + raw.size();
+                    if (needed > url_.path_.capacity()) url_.path_.reserve(needed + (input_.size() - end));
+                    url_.path_.push_back('/');
+                    percent_encode_append(url_.path_, raw, EncodeSet::Path);
+                    segment_in_path_ = true;
+                } else {
+                    percent_encode_append(buffer_, raw, EncodeSet::Path);
                 }
-                percent_encode_append(buffer_, input_.substr(start, end - start), EncodeSet::Path);
                 pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
