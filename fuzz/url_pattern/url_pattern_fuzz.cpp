@@ -28,7 +28,13 @@ const weft::Url& fixed_url(int which) {
     std::abort();
 }
 
-void exercise(const weft::UrlPattern& pattern, std::string_view input) {
+[[nodiscard]] bool has_stripped_characters(std::string_view text) {
+    return text.find_first_of("\t\n\r") != std::string_view::npos;
+}
+
+// `source_has_stripped_characters`: a tab or newline was in the pattern's source text.
+void exercise(const weft::UrlPattern& pattern, std::string_view input,
+              bool source_has_stripped_characters) {
     for (int i = 0; i < 3; ++i) {
         const weft::Url& url = fixed_url(i);
         const bool by_url = pattern.test(url);
@@ -41,7 +47,12 @@ void exercise(const weft::UrlPattern& pattern, std::string_view input) {
     (void)pattern.exec(input, "https://example.com/base/");
     (void)pattern.has_regexp_groups();
 
-    // The normalised pattern strings are well-formed patterns themselves.
+    // The normalised pattern strings are well-formed patterns themselves, except where the
+    // URL parser dropped a tab or newline from fixed text and so joined its neighbours
+    // ("*\n*?" becomes "**?"), as the standard's canonicalisation does.
+    if (source_has_stripped_characters) {
+        return;
+    }
     const weft::UrlPatternInit normalised{pattern.protocol(), pattern.username(),
                                           pattern.password(), pattern.hostname(),
                                           pattern.port(),     pattern.pathname(),
@@ -57,12 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     (void)weft::UrlPattern::parse_constructor_string(input);
+    const bool stripped = has_stripped_characters(input);
     if (auto pattern = weft::UrlPattern::create(input)) {
-        exercise(*pattern, input);
+        exercise(*pattern, input, stripped);
     }
     if (auto pattern = weft::UrlPattern::create(input, "https://example.com/base/path?q#h",
                                                 {.ignore_case = true})) {
-        exercise(*pattern, input);
+        exercise(*pattern, input, stripped);
     }
 
     // Newline-separated component patterns, in init order.
@@ -81,8 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             start = i + 1;
         }
     }
+    bool init_stripped = false;
+    for (const auto* value : fields) {
+        init_stripped = init_stripped || (*value && has_stripped_characters(**value));
+    }
     if (auto pattern = weft::UrlPattern::create(init)) {
-        exercise(*pattern, input);
+        exercise(*pattern, input, init_stripped);
     }
     return 0;
 }

@@ -188,3 +188,17 @@ TEST(EcmascriptRegexp, RejectsWhatEcmascriptRejects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EcmascriptRegexp, LongSubjectsOutgrowingTheJitStackStillMatch) {
+    const auto regex = compile("^(?:(a)|b)*$", false);
+    ASSERT_TRUE(regex.has_value());
+    const std::string subject(20000, 'a');
+    std::vector<std::optional<std::string_view>> groups;
+    ASSERT_TRUE(regex->match(subject, groups));
+    ASSERT_EQ(groups.size(), 1U);
+    EXPECT_EQ(groups[0], "a");
+}
+
+}  // namespace
