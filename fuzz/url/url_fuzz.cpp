@@ -1,5 +1,6 @@
-// Parses arbitrary bytes as a URL, alone and against a base, and checks that the
-// serialisation parses back to the same serialisation. Aborts on any mismatch.
+// Parses arbitrary bytes as a URL, alone and against a few bases, and runs them through one
+// of the URL API setters; each result's serialisation must parse back to the same
+// serialisation. Aborts on any mismatch.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,21 @@ void check_round_trip(const weft::Url& url) {
     }
 }
 
+void apply_setter(weft::Url& url, unsigned which, std::string_view value) {
+    switch (which % 10) {
+    case 0: (void)url.set_href(value); break;
+    case 1: url.set_protocol(value); break;
+    case 2: url.set_username(value); break;
+    case 3: url.set_password(value); break;
+    case 4: url.set_host(value); break;
+    case 5: url.set_hostname(value); break;
+    case 6: url.set_port(value); break;
+    case 7: url.set_pathname(value); break;
+    case 8: url.set_search(value); break;
+    default: url.set_hash(value); break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,11 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_round_trip(*url);
         (void)url->origin();
     }
-    static const auto http_base = weft::Url::parse("https://user@example.org:8080/a/b/c?q#f");
-    static const auto file_base = weft::Url::parse("file:///C:/dir/file");
-    static const auto opaque_base = weft::Url::parse("sc:opaque?x");
-    for (const auto* base : {&http_base, &file_base, &opaque_base}) {
-        if (auto url = weft::Url::parse(input, &base->value())) check_round_trip(*url);
+    static const weft::Url bases[] = {
+        *weft::Url::parse("https://user:pw@example.org:8080/a/b/c?q#f"),
+        *weft::Url::parse("file:///C:/dir/file"),
+        *weft::Url::parse("sc:opaque?x#y"),
+        *weft::Url::parse("sc://host/p"),
+        *weft::Url::parse("sc:/p/q"),
+    };
+    for (const auto& base : bases) {
+        if (auto url = weft::Url::parse(input, &base)) check_round_trip(*url);
+    }
+    // First byte: which setter and which URL; the rest: the new value.
+    if (size >= 1) {
+        const unsigned selector = data[0];
+        weft::Url url = bases[(selector / 10) % std::size(bases)];
+        apply_setter(url, selector, input.substr(1));
+        check_round_trip(url);
     }
     return 0;
 }

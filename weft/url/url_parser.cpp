@@ -114,6 +114,16 @@ public:
         : input_(input), base_(base), url_(url), state_override_(state_override),
           component_end_(static_cast<std::uint8_t>(kSlash | kQuestion | kHash | (url.special_ ? kBackslash : 0))) {}
 
+    UrlParser(const UrlParser&) = delete;
+    UrlParser& operator=(const UrlParser&) = delete;
+    ~UrlParser() {
+        // The shared buffer keeps its capacity between parses, but not that of a huge input.
+        if (buffer_.capacity() > 64 * 1024) {
+            buffer_.clear();
+            buffer_.shrink_to_fit();
+        }
+    }
+
     Result<void> run();
 
 private:

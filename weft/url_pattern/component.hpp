@@ -32,6 +32,15 @@ public:
     // Whether `input` is matched. `input` must be valid UTF-8.
     [[nodiscard]] bool matches(std::string_view input) const;
 
+    // The same for text known to hold no line terminator, such as a parsed URL's
+    // components: a trailing "*" then needs no look at the rest of the text.
+    [[nodiscard]] bool matches_without_line_terminators(std::string_view input) const {
+        if (kind_ == Kind::literal_wildcard) {
+            return input.starts_with(literal_);
+        }
+        return matches(input);
+    }
+
     // The match result of `input`, or nullopt when it does not match.
     [[nodiscard]] std::optional<UrlPatternComponentResult> exec(std::string_view input) const;
 

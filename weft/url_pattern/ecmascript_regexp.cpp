@@ -361,14 +361,15 @@ private:
 
     // --- structure ------------------------------------------------------------------------
     void prescan_groups();
-    Result<void> disjunction(std::string& out, int depth);
-    Result<void> alternative(std::string& out, int depth);
-    Result<void> term(std::string& out, int depth);
+    // Each sets `nullable` to whether what it read can match the empty string.
+    Result<void> disjunction(std::string& out, int depth, bool& nullable);
+    Result<void> alternative(std::string& out, int depth, bool& nullable);
+    Result<void> term(std::string& out, int depth, bool& nullable);
     // Appends a quantifier if one follows; returns its minimum, or nullopt without one.
     Result<std::optional<std::uint64_t>> quantifier(std::string& out);
-    Result<void> group(std::string& out, int depth, bool& quantifiable);
+    Result<void> group(std::string& out, int depth, bool& quantifiable, bool& nullable);
     Result<std::u32string> group_name();
-    Result<void> atom_escape(std::string& out);
+    Result<void> atom_escape(std::string& out, bool& nullable);
 
     // --- characters and classes -----------------------------------------------------------
     Result<char32_t> character_escape(bool in_class);
@@ -451,7 +452,8 @@ Result<TranslatedRegexp> Translator::run() {
     prescan_groups();
     std::string out;
     out.reserve(source_.size() * 2);
-    if (auto parsed = disjunction(out, 0); !parsed) {
+    bool nullable = false;
+    if (auto parsed = disjunction(out, 0, nullable); !parsed) {
         return std::unexpected(parsed.error());
     }
     if (!at_end()) {
@@ -463,30 +465,35 @@ Result<TranslatedRegexp> Translator::run() {
     return TranslatedRegexp{std::move(out), captures_seen_};
 }
 
-Result<void> Translator::disjunction(std::string& out, int depth) {
+Result<void> Translator::disjunction(std::string& out, int depth, bool& nullable) {
     if (depth > max_nesting) {
         return error("nesting too deep");
     }
     path_.emplace_back(next_disjunction_id_++, 0);
-    if (auto parsed = alternative(out, depth); !parsed) {
+    if (auto parsed = alternative(out, depth, nullable); !parsed) {
         return parsed;
     }
     while (eat(U'|')) {
         out += '|';
         ++path_.back().second;
-        if (auto parsed = alternative(out, depth); !parsed) {
+        bool alternative_nullable = false;
+        if (auto parsed = alternative(out, depth, alternative_nullable); !parsed) {
             return parsed;
         }
+        nullable = nullable || alternative_nullable;
     }
     path_.pop_back();
     return {};
 }
 
-Result<void> Translator::alternative(std::string& out, int depth) {
+Result<void> Translator::alternative(std::string& out, int depth, bool& nullable) {
+    nullable = true;
     while (!at_end() && peek() != U'|' && peek() != U')') {
-        if (auto parsed = term(out, depth); !parsed) {
+        bool term_nullable = false;
+        if (auto parsed = term(out, depth, term_nullable); !parsed) {
             return parsed;
         }
+        nullable = nullable && term_nullable;
     }
     return {};
 }
@@ -546,20 +553,23 @@ Result<std::optional<std::uint64_t>> Translator::quantifier(std::string& out) {
     return std::optional(minimum);
 }
 
-Result<void> Translator::term(std::string& out, int depth) {
+Result<void> Translator::term(std::string& out, int depth, bool& nullable) {
     const char32_t c = peek();
     bool quantifiable = true;
+    bool atom_nullable = false;
     const std::size_t atom_start = out.size();
     switch (c) {
         case U'^':
             next();
             out += flags_.multiline ? "(?<![^" + std::string(line_terminators) + "])" : "^";
             quantifiable = false;
+            atom_nullable = true;
             break;
         case U'$':
             next();
             out += flags_.multiline ? "(?![^" + std::string(line_terminators) + "])" : "\\z";
             quantifiable = false;
+            atom_nullable = true;
             break;
         case U'\\':
             if (peek(1) == U'b' || peek(1) == U'B') {
@@ -567,15 +577,16 @@ Result<void> Translator::term(std::string& out, int depth) {
                 out += '\\';
                 out += static_cast<char>(next());
                 quantifiable = false;
+                atom_nullable = true;
                 break;
             }
             next();
-            if (auto parsed = atom_escape(out); !parsed) {
+            if (auto parsed = atom_escape(out, atom_nullable); !parsed) {
                 return parsed;
             }
             break;
         case U'(':
-            if (auto parsed = group(out, depth, quantifiable); !parsed) {
+            if (auto parsed = group(out, depth, quantifiable, atom_nullable); !parsed) {
                 return parsed;
             }
             break;
@@ -589,6 +600,8 @@ Result<void> Translator::term(std::string& out, int depth) {
                 return std::unexpected(set.error());
             }
             out += class_atom(*set);
+            atom_nullable = std::find(set->strings.begin(), set->strings.end(),
+                                      std::u32string()) != set->strings.end();
             break;
         }
         case U'*':
@@ -613,10 +626,12 @@ Result<void> Translator::term(std::string& out, int depth) {
     if (*quantified && !quantifiable) {
         return error("nothing to repeat");
     }
-    if (*quantified && **quantified == 0 && c == U'(') {
+    nullable = atom_nullable || (*quantified && **quantified == 0);
+    if (*quantified && **quantified == 0 && c == U'(' && atom_nullable) {
         // ECMAScript rejects an iteration past the minimum that matches the empty string (and
         // so tries the group's other alternatives, or no iteration); PCRE2 keeps it. The
-        // hidden group records where the iteration began so that an empty one fails.
+        // hidden group records where the iteration began so that an empty one fails. Groups
+        // that cannot match the empty string do without the (costly) check.
         const std::string hidden = "h" + std::to_string(++hidden_groups_);
         const std::string atom = out.substr(atom_start, atom_end - atom_start);
         const std::string quantifier_text = out.substr(atom_end);
@@ -674,7 +689,8 @@ bool Translator::names_conflict(const std::vector<std::pair<int, int>>& a,
     return true;
 }
 
-Result<void> Translator::group(std::string& out, int depth, bool& quantifiable) {
+Result<void> Translator::group(std::string& out, int depth, bool& quantifiable,
+                              bool& nullable) {
     next();  // "("
     std::string inner;
     const Flags saved_flags = flags_;
@@ -758,9 +774,11 @@ Result<void> Translator::group(std::string& out, int depth, bool& quantifiable) 
         ++captures_seen_;
         out += "(?<g" + std::to_string(captures_seen_) + ">";
     }
-    if (auto parsed = disjunction(out, depth + 1); !parsed) {
+    if (auto parsed = disjunction(out, depth + 1, nullable); !parsed) {
         return parsed;
     }
+    // A lookaround matches no text whatever its contents.
+    nullable = nullable || !quantifiable;
     flags_ = saved_flags;
     if (!eat(U')')) {
         return error("unterminated group");
@@ -966,7 +984,8 @@ Result<std::optional<ClassSet>> Translator::class_escape() {
     }
 }
 
-Result<void> Translator::atom_escape(std::string& out) {
+Result<void> Translator::atom_escape(std::string& out, bool& nullable) {
+    nullable = false;
     // After "\", outside a class.
     if (at_end()) {
         return error("\\ at end of pattern");
@@ -978,6 +997,7 @@ Result<void> Translator::atom_escape(std::string& out) {
             number = std::min<std::uint32_t>(number * 10 + (next() - U'0'), 1U << 20U);
         }
         max_backreference_ = std::max(max_backreference_, number);
+        nullable = true;
         out += "(?:\\k<g" + std::to_string(number) + ">)";
         return {};
     }
@@ -1001,6 +1021,7 @@ Result<void> Translator::atom_escape(std::string& out) {
         }
         // Only one group of a duplicated name can have taken part; the others are unset
         // and match the empty string.
+        nullable = true;
         out += "(?:" + references + ")";
         return {};
     }
@@ -1024,10 +1045,13 @@ std::string Translator::class_atom(const ClassSet& set) const {
     if (set.strings.empty()) {
         return set.single_atom();
     }
-    // Longest strings first, as ECMAScript tries them; the empty string goes last.
+    // Longest strings first, as ECMAScript tries them; the empty string goes last. (Two
+    // different strings of one length never match at the same place, so ties may go in any
+    // order.)
     std::vector<std::u32string> strings = set.strings;
-    std::stable_sort(strings.begin(), strings.end(),
-                     [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::sort(strings.begin(), strings.end(), [](const auto& a, const auto& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
     std::string out = "(?:";
     bool first = true;
     for (const auto& text : strings) {

@@ -92,10 +92,18 @@ const std::size_t* Pcre2Regex::run(std::string_view subject) const {
         return nullptr;
     }
     // The subject was validated (or built) as UTF-8 by the caller.
-    const int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                               subject.size(), 0, PCRE2_NO_UTF_CHECK, data, nullptr);
+    auto run_with = [&](std::uint32_t options) {
+        return pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                           subject.size(), 0, PCRE2_NO_UTF_CHECK | options, data, nullptr);
+    };
+    int rc = run_with(0);
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+        // The JIT's small stack ran out; the interpreter keeps its backtracking on the heap.
+        rc = run_with(PCRE2_NO_JIT);
+    }
     if (rc < 0) {
-        // No match, or a resource limit was hit; either way the input does not match.
+        // No match, or the match or heap limit was hit (where ECMAScript would search on
+        // for as long as it takes): the input is not matched.
         return nullptr;
     }
     return pcre2_get_ovector_pointer(data);

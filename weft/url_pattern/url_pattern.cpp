@@ -94,9 +94,10 @@ struct MatchInput {
                       view(init.search),   view(init.hash)};
 }
 
-// URL components never hold a line terminator, so "*" needs no look at the text.
+// A parsed URL's components are ASCII without controls (the parser strips or
+// percent-encodes them), so a trailing "*" needs no look past its literal text.
 [[nodiscard]] bool url_component_matches(const Component& component, std::string_view value) {
-    return component.is_full_wildcard() || component.matches(value);
+    return component.matches_without_line_terminators(value);
 }
 
 [[nodiscard]] bool test_url_components(const CompiledUrlPattern& pattern, const MatchInput& in) {
