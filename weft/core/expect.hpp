@@ -25,12 +25,12 @@ inline constexpr std::string_view kExpectFailureText = "a parse that may not fai
 
 // The value of `result`; on an error, aborts as above.
 template <typename T>
-T expect_ok(Result<T>&& result, std::string_view what = kExpectFailureText) {
+T expect_ok(Result<T> result, std::string_view what = kExpectFailureText) {
     if (!result) abort_with_error(what, result.error());
     return std::move(*result);
 }
 
-inline void expect_ok(Result<void>&& result, std::string_view what = kExpectFailureText) {
+inline void expect_ok(Result<void> result, std::string_view what = kExpectFailureText) {
     if (!result) abort_with_error(what, result.error());
 }
 
