@@ -58,19 +58,41 @@ const std::vector<std::string>& urls() {
     return list;
 }
 
+struct CurlUrlDeleter {
+    void operator()(CURLU* handle) const noexcept { curl_url_cleanup(handle); }
+};
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
+
+// No default scheme; schemes curl does not speak (tovra:, mailto:) are allowed.
+constexpr unsigned kCurlFlags = CURLU_NON_SUPPORT_SCHEME;
+
+// The part of the list curl accepts (it refuses mailto: and unencoded spaces), so that
+// both parsers can also be timed on exactly the same successful work.
+const std::vector<std::string>& curl_accepted_urls() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> accepted;
+        CurlUrl handle(curl_url());
+        for (const auto& text : urls()) {
+            if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kCurlFlags) == CURLUE_OK) accepted.push_back(text);
+        }
+        return accepted;
+    }();
+    return list;
+}
+
 // Sets the URL count as items processed and as the ns_per_url counter.
-void count_urls(benchmark::State& state, std::size_t failures = 0) {
-    const auto per_iteration = static_cast<std::int64_t>(urls().size());
+void count_urls(benchmark::State& state, const std::vector<std::string>& list, std::size_t failures) {
+    const auto per_iteration = static_cast<std::int64_t>(list.size());
     const std::int64_t total = state.iterations() * per_iteration;
     state.SetItemsProcessed(total);
+    state.counters["urls"] = static_cast<double>(list.size());
     state.counters["ns_per_url"] = benchmark::Counter(static_cast<double>(total),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["failed_per_pass"] =
         static_cast<double>(failures) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
-void BM_WeftUrlParse(benchmark::State& state) {
-    const auto& list = urls();
+void weft_parse(benchmark::State& state, const std::vector<std::string>& list) {
     std::size_t failures = 0;
     for (auto _ : state) {
         for (const auto& text : list) {
@@ -79,51 +101,54 @@ void BM_WeftUrlParse(benchmark::State& state) {
             benchmark::DoNotOptimize(url);
         }
     }
-    count_urls(state, failures);
+    count_urls(state, list, failures);
 }
+
+void curl_parse(benchmark::State& state, const std::vector<std::string>& list) {
+    CurlUrl handle(curl_url());
+    std::size_t failures = 0;
+    for (auto _ : state) {
+        for (const auto& text : list) {
+            const CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kCurlFlags);
+            if (rc != CURLUE_OK) ++failures;
+            benchmark::DoNotOptimize(rc);
+        }
+    }
+    count_urls(state, list, failures);
+}
+
+void BM_WeftUrlParse(benchmark::State& state) { weft_parse(state, urls()); }
 BENCHMARK(BM_WeftUrlParse);
+
+void BM_CurlUrlSet(benchmark::State& state) { curl_parse(state, urls()); }
+BENCHMARK(BM_CurlUrlSet);
+
+void BM_WeftUrlParse_CurlAccepted(benchmark::State& state) { weft_parse(state, curl_accepted_urls()); }
+BENCHMARK(BM_WeftUrlParse_CurlAccepted);
+
+void BM_CurlUrlSet_CurlAccepted(benchmark::State& state) { curl_parse(state, curl_accepted_urls()); }
+BENCHMARK(BM_CurlUrlSet_CurlAccepted);
 
 // Parsing and then reading the full serialisation, the usual use.
 void BM_WeftUrlParseHref(benchmark::State& state) {
-    const auto& list = urls();
+    const auto& list = curl_accepted_urls();
     for (auto _ : state) {
         for (const auto& text : list) {
             auto url = weft::Url::parse(text);
             if (url) benchmark::DoNotOptimize(url->href());
         }
     }
-    count_urls(state);
+    count_urls(state, list, 0);
 }
 BENCHMARK(BM_WeftUrlParseHref);
 
-struct CurlUrlDeleter {
-    void operator()(CURLU* handle) const noexcept { curl_url_cleanup(handle); }
-};
-using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
-
-void BM_CurlUrlSet(benchmark::State& state) {
-    const auto& list = urls();
-    CurlUrl handle(curl_url());
-    std::size_t failures = 0;
-    for (auto _ : state) {
-        for (const auto& text : list) {
-            // No default scheme; schemes curl does not speak (tovra:, mailto:) are allowed.
-            const CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
-            if (rc != CURLUE_OK) ++failures;
-            benchmark::DoNotOptimize(rc);
-        }
-    }
-    count_urls(state, failures);
-}
-BENCHMARK(BM_CurlUrlSet);
-
 // curl with its full serialisation read back, the counterpart of ParseHref.
 void BM_CurlUrlSetGet(benchmark::State& state) {
-    const auto& list = urls();
+    const auto& list = curl_accepted_urls();
     CurlUrl handle(curl_url());
     for (auto _ : state) {
         for (const auto& text : list) {
-            if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) continue;
+            if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kCurlFlags) != CURLUE_OK) continue;
             char* out = nullptr;
             if (curl_url_get(handle.get(), CURLUPART_URL, &out, 0) == CURLUE_OK) {
                 benchmark::DoNotOptimize(out);
@@ -131,7 +156,7 @@ void BM_CurlUrlSetGet(benchmark::State& state) {
             }
         }
     }
-    count_urls(state);
+    count_urls(state, list, 0);
 }
 BENCHMARK(BM_CurlUrlSetGet);
 
