@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,13 @@ namespace tovra {
 namespace {
 
 using Names = std::string_view;
+
+struct AllowedGroup {
+    // The group as it appears in a command key: "window" for core:window, a plugin's identifier.
+    std::string_view group;
+    // In byte order.
+    std::span<const std::string_view> commands;
+};
 
 constexpr std::array<Names, 8> kApp = {
     "bundle_type",       "identifier",      "name",
@@ -175,14 +183,6 @@ void append_triple(std::vector<weft::CommandGrant>& grants, std::string_view ori
 }
 
 }  // namespace
-
-std::span<const AllowedGroup> allowed_groups() {
-    return kGroups;
-}
-
-std::span<const std::string_view> keys_granted_twice() {
-    return kGrantedTwice;
-}
 
 weft::AllowedCommandTable build_allowed_command_table(std::string_view service_origin) {
     auto parsed = weft::Url::parse(service_origin);

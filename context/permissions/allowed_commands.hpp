@@ -3,7 +3,6 @@
 // The platform commands the main window may call, and from where: the program's own pages, and
 // every page of the service's web origin.
 
-#include <span>
 #include <string_view>
 
 #include "weft/acl/allowed_command_table.hpp"
@@ -13,20 +12,8 @@ namespace tovra {
 // The one window the table grants anything to.
 inline constexpr std::string_view kGrantedWindowLabel = "main";
 
-struct AllowedGroup {
-    // The group as it appears in a command key: "window" for core:window, a plugin's identifier.
-    std::string_view group;
-    // In byte order.
-    std::span<const std::string_view> commands;
-};
-
-// The granted commands by group, groups in byte order.
-std::span<const AllowedGroup> allowed_groups();
-// The keys that carry their grants twice.
-std::span<const std::string_view> keys_granted_twice();
-
 // The table for the service at `service_origin` (the TOVRA_SERVICE_ORIGIN build option, such as
-// "https://tovra.app"). Each key gets the grant triple once (twice for keys_granted_twice()):
+// "https://tovra.app"). Each key gets the grant triple once (eight keys twice):
 // window "main" on local pages; window "main" on "https://" + the service's host; and window
 // "main" on that text followed by "/*". The host is taken from the parsed origin, port included
 // when it is not the default one, so a test build that serves the service on a loopback port is
