@@ -161,19 +161,24 @@ bool apply_newer_mappings(std::string_view domain, std::string& out) {
 }  // namespace
 
 Result<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
-    const bool ascii = std::all_of(domain.begin(), domain.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && !be_strict) {
+    if (!be_strict) {
         // "If domain is an ASCII string, then set result to domain, lowercased." Then: "If
         // result is the empty string, then return failure. If result contains a forbidden
         // domain code point, then return failure."
-        if (domain.empty()) return fail("empty domain");
         std::string result(domain);
+        bool ascii = true;
+        bool forbidden = false;
         for (char& c : result) {
-            if (forbidden_domain(c)) return fail("forbidden code point in domain");
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+            const auto byte = static_cast<unsigned char>(c);
+            ascii &= byte < 0x80;
+            forbidden |= forbidden_domain(c);
+            c = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
         }
-        return result;
+        if (ascii) {
+            if (result.empty()) return fail("empty domain");
+            if (forbidden) return fail("forbidden code point in domain");
+            return result;
+        }
     }
     // "Set result to the result of running domain parser ToASCII with domain and false. If
     // result is a failure value, then return failure."

@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "weft/url/url.hpp"
 #include "weft/url/url_internal.hpp"
 
@@ -26,6 +30,10 @@ bool is_ascii_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 bool is_ascii_alphanumeric(int c) noexcept { return is_ascii_alpha(c) || is_ascii_digit(c); }
 char ascii_lower(int c) noexcept {
     return static_cast<char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
+}
+
+bool is_scheme_code_point(int c) noexcept {
+    return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
 }
 
 bool is_windows_drive_letter(std::string_view s) noexcept {
@@ -99,6 +107,31 @@ constexpr auto kClass = make_class_table();
 // The first index from `from` whose character is in `mask`, or the input's size.
 std::size_t find_class(std::string_view input, std::size_t from, std::uint8_t mask) noexcept {
     const auto* data = reinterpret_cast<const unsigned char*>(input.data());
+#if defined(__SSE2__)
+    // Sixteen bytes at a time; every mask the parser uses holds "/", "?" and "#".
+    if ((mask & (kSlash | kQuestion | kHash)) == (kSlash | kQuestion | kHash)) {
+        const __m128i slash = _mm_set1_epi8('/');
+        const __m128i question = _mm_set1_epi8('?');
+        const __m128i hash = _mm_set1_epi8('#');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i colon = _mm_set1_epi8(':');
+        const __m128i open_bracket = _mm_set1_epi8('[');
+        const __m128i close_bracket = _mm_set1_epi8(']');
+        while (from + 16 <= input.size()) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, question));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, hash));
+            if ((mask & kBackslash) != 0) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, backslash));
+            if ((mask & kColon) != 0) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, colon));
+            if ((mask & kBracket) != 0) {
+                hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, open_bracket), _mm_cmpeq_epi8(v, close_bracket)));
+            }
+            const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+            if (bits != 0) return from + static_cast<std::size_t>(__builtin_ctz(bits));
+            from += 16;
+        }
+    }
+#endif
     while (from < input.size() && (kClass[data[from]] & mask) == 0) ++from;
     return from;
 }
@@ -155,6 +188,8 @@ private:
     // The standard's buffer. One per thread, reused: the parser never runs inside itself.
     std::string& buffer_ = scratch_buffer();
     std::ptrdiff_t pointer_ = 0;
+    // The standard's buffer while in the host state (always one run of the input).
+    std::string_view host_text_;
     // The path segment being read was appended to url's path directly, not to buffer.
     bool segment_in_path_ = false;
 
@@ -196,8 +231,14 @@ Result<void> UrlParser::run() {
         case S::Scheme:
             // "If c is an ASCII alphanumeric, U+002B (+), U+002D (-), or U+002E (.), append c,
             // lowercased, to buffer."
-            if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
-                buffer_.push_back(ascii_lower(c));
+            if (is_scheme_code_point(c)) {
+                // The whole run at once.
+                std::size_t end = static_cast<std::size_t>(pointer_);
+                while (end < input_.size() && is_scheme_code_point(static_cast<unsigned char>(input_[end]))) {
+                    buffer_.push_back(ascii_lower(static_cast<unsigned char>(input_[end])));
+                    ++end;
+                }
+                pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
             } else if (c == ':') {
                 // "Otherwise, if c is U+003A (:), then: If state override is given, then: ..."
                 if (has_override) {
@@ -432,32 +473,32 @@ Result<void> UrlParser::run() {
             } else if (c == ':' && !inside_brackets) {
                 // "Otherwise, if c is U+003A (:) and insideBrackets is false: If buffer is the
                 // empty string, ... return failure."
-                if (buffer_.empty()) return fail("missing host");
+                if (host_text_.empty()) return fail("missing host");
                 // "If state override is given and state override is hostname state, then
                 // return failure."
                 if (state_override_ == S::Hostname) return fail("port in a hostname");
                 // "Let host be the result of host parsing buffer with url is not special."
-                auto host = parse_host(buffer_, !url_.special_);
+                auto host = parse_host(host_text_, !url_.special_);
                 if (!host) return std::unexpected(std::move(host).error());
                 url_.host_ = std::move(*host);
-                buffer_.clear();
+                host_text_ = {};
                 state = S::Port;
             } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url_.special_ && c == '\\')) {
                 // "... then decrease pointer by 1, and:"
                 --pointer_;
                 // "If url is special and buffer is the empty string, ... return failure."
-                if (url_.special_ && buffer_.empty()) return fail("missing host");
+                if (url_.special_ && host_text_.empty()) return fail("missing host");
                 // "Otherwise, if state override is given, buffer is the empty string, and
                 // either url includes credentials or url's port is non-null, return failure."
-                if (has_override && buffer_.empty() && (url_.includes_credentials() || url_.port_)) {
+                if (has_override && host_text_.empty() && (url_.includes_credentials() || url_.port_)) {
                     return fail("empty host with credentials or port");
                 }
-                auto host = parse_host(buffer_, !url_.special_);
+                auto host = parse_host(host_text_, !url_.special_);
                 if (!host) return std::unexpected(std::move(host).error());
                 // "Set url's host to host, buffer to the empty string, and state to path
                 // start state. If state override is given, then return."
                 url_.host_ = std::move(*host);
-                buffer_.clear();
+                host_text_ = {};
                 state = S::PathStart;
                 if (has_override) return {};
             } else {
@@ -479,8 +520,10 @@ Result<void> UrlParser::run() {
                     }
                     ++end;
                 }
+                // The run is the whole host: every character that stops it leaves this
+                // branch, so the host is read as a view of the input instead of a copy.
                 const auto start = static_cast<std::size_t>(pointer_);
-                buffer_.append(input_.substr(start, end - start));
+                host_text_ = input_.substr(start, end - start);
                 pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
@@ -801,17 +844,17 @@ namespace {
 // Brings the input to what the state machine reads: scalar values (bad UTF-8 replaced) with
 // every ASCII tab or newline removed. Most input needs neither, and is returned as it is.
 std::string_view clean_input(std::string_view input, std::string& storage) {
-    // Branch-free so the compiler can vectorise the scan.
-    unsigned high_bits = 0;
-    unsigned tabs_or_newlines = 0;
-    for (char ch : input) {
-        const auto byte = static_cast<unsigned char>(ch);
-        high_bits |= byte;
-        tabs_or_newlines |= static_cast<unsigned>(byte == '\t') | static_cast<unsigned>(byte == '\n') |
-                            static_cast<unsigned>(byte == '\r');
-    }
-    const bool non_ascii = (high_bits & 0x80U) != 0;
-    const bool tab_or_newline = tabs_or_newlines != 0;
+    // One table lookup per byte: bit 0 for non-ASCII, bit 1 for a tab or newline.
+    static constexpr auto kKinds = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (unsigned b = 0x80; b < 256; ++b) table[b] = 1;
+        table['\t'] = table['\n'] = table['\r'] = 2;
+        return table;
+    }();
+    unsigned kinds = 0;
+    for (char ch : input) kinds |= kKinds[static_cast<unsigned char>(ch)];
+    const bool non_ascii = (kinds & 1U) != 0;
+    const bool tab_or_newline = (kinds & 2U) != 0;
     if (non_ascii && !is_valid_utf8(input)) {
         storage = replace_invalid_utf8(input);
         input = storage;
@@ -842,10 +885,10 @@ Result<Url> parse_url(std::string_view raw_input, const Url* base) {
     std::string storage;
     const std::string_view input = clean_input(raw_input.substr(begin, end - begin), storage);
 
+    // One return object, so that it is built in place rather than moved out.
     Result<Url> url{std::in_place};
-    UrlParser parser(input, base, *url, std::nullopt);
-    auto result = parser.run();
-    if (!result) return std::unexpected(std::move(result).error());
+    auto result = UrlParser(input, base, *url, std::nullopt).run();
+    if (!result) url = std::unexpected(std::move(result).error());
     return url;
 }
 

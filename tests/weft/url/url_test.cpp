@@ -154,6 +154,30 @@ TEST(Url, PercentEncodeSets) {
     EXPECT_EQ(weft::percent_decode("%41%2x%%7e%C3%A9"), "A%2x%~\xC3\xA9");
 }
 
+// Every byte at a place inside a sixteen-byte block and at one in the tail: the block scan
+// must pick out exactly the bytes the set's table holds.
+TEST(Url, PercentEncodeEveryByteInEverySet) {
+    using weft::EncodeSet;
+    for (auto set : {EncodeSet::C0Control, EncodeSet::Fragment, EncodeSet::Query, EncodeSet::SpecialQuery,
+                     EncodeSet::Path, EncodeSet::Userinfo, EncodeSet::Component, EncodeSet::FormUrlencoded}) {
+        for (unsigned b = 0; b < 256; ++b) {
+            for (std::size_t at : {std::size_t{5}, std::size_t{20}, std::size_t{37}}) {
+                std::string input(40, 'a');
+                input[at] = static_cast<char>(b);
+                std::string expected(40, 'a');
+                if (weft::in_encode_set(static_cast<unsigned char>(b), set)) {
+                    static constexpr char kHex[] = "0123456789ABCDEF";
+                    expected.replace(at, 1, std::string{'%', kHex[b >> 4], kHex[b & 0xF]});
+                } else {
+                    expected[at] = static_cast<char>(b);
+                }
+                ASSERT_EQ(weft::percent_encode(input, set), expected)
+                    << "set " << static_cast<int>(set) << " byte " << b << " at " << at;
+            }
+        }
+    }
+}
+
 TEST(Url, DomainToAsciiStrictness) {
     const std::string long_label(64, 'a');
     EXPECT_TRUE(weft::domain_to_ascii(long_label + ".com"));

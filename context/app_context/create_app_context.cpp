@@ -1,0 +1,27 @@
+#include "context/app_context/create_app_context.hpp"
+
+#include "context/config/app_config.hpp"
+#include "context/config/default_window_icon.hpp"
+#include "context/config/package_info.hpp"
+
+namespace tovra {
+
+const EmbeddedAssetTables& program_asset_tables() {
+    static const EmbeddedAssetTables tables;
+    return tables;
+}
+
+weft::AppContext build_app_context(const EmbeddedAssetTables& tables) {
+    (void)tables;
+    weft::AppContext context;
+    context.configuration = build_app_config();
+    context.package = build_package_info();
+    context.window_icon = DEFAULT_WINDOW_ICON;
+    return context;
+}
+
+weft::AppContext create_app_context(const EmbeddedAssetTables& tables) {
+    return build_app_context(tables);
+}
+
+}  // namespace tovra

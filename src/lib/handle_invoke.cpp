@@ -1,0 +1,147 @@
+#include "src/lib/handle_invoke.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "src/lib/desktop_info.hpp"
+#include "src/lib/main_window.hpp"
+#include "weft/app/async_runtime.hpp"
+#include "weft/config/package_info.hpp"
+#include "weft/plugins/opener/opener.hpp"
+
+namespace tovra {
+
+namespace {
+
+constexpr std::string_view kNotWebviewWindow = "current webview is not a webview window";
+
+// The window that holds the calling webview; replies with the platform's error when there is
+// no such webview window.
+std::optional<weft::WebviewWindow> calling_window(const weft::Invoke& invoke) {
+    auto window = invoke.app.get_webview_window(invoke.window_label);
+    if (!window) {
+        invoke.resolver.reject(kNotWebviewWindow);
+    }
+    return window;
+}
+
+void window_close(const weft::Invoke& invoke) {
+    // Always the main window, whichever window asked: the page's close button hides the app.
+    if (const auto window = get_main_window(invoke.app)) {
+        (void)window->hide();
+    }
+    invoke.resolver.resolve(nullptr);
+}
+
+void window_minimize(const weft::Invoke& invoke) {
+    if (const auto window = calling_window(invoke)) {
+        (void)window->minimize();
+        invoke.resolver.resolve(nullptr);
+    }
+}
+
+void window_toggle_maximize(const weft::Invoke& invoke) {
+    if (const auto window = calling_window(invoke)) {
+        // A failed query counts as "not maximized": the button then maximizes.
+        if (window->is_maximized().value_or(false)) {
+            (void)window->unmaximize();
+        } else {
+            (void)window->maximize();
+        }
+        invoke.resolver.resolve(nullptr);
+    }
+}
+
+void window_is_maximized(const weft::Invoke& invoke) {
+    if (const auto window = calling_window(invoke)) {
+        invoke.resolver.resolve(window->is_maximized().value_or(false));
+    }
+}
+
+void get_desktop_info(const weft::Invoke& invoke) {
+    const auto info = make_desktop_info(invoke.app.package_info().version);
+    invoke.resolver.resolve_json(to_json(info));
+}
+
+}  // namespace
+
+bool is_allowed_external_url(std::string_view url) {
+    for (const std::string_view prefix : EXTERNAL_URL_PREFIXES) {
+        if (url.starts_with(prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+asio::awaitable<void> open_external(weft::Invoke invoke) {
+    const auto url = invoke.string_arg("url");
+    if (!url) {
+        invoke.resolver.reject(url.error().message());
+        co_return;
+    }
+    if (!is_allowed_external_url(*url)) {
+        invoke.resolver.reject(BLOCKED_URL_MESSAGE);
+        co_return;
+    }
+    const auto opener = invoke.app.try_state<weft::plugins::Opener>();
+    if (!opener) {
+        invoke.resolver.reject("the opener is not registered");
+        co_return;
+    }
+    if (auto opened = opener->open_url(*url, std::nullopt); !opened) {
+        invoke.resolver.reject(opened.error().message());
+        co_return;
+    }
+    invoke.resolver.resolve(nullptr);
+}
+
+bool handle_invoke(weft::Invoke invoke) {
+    const std::string_view name = invoke.command;
+    // The six names differ in length, so the length picks the one candidate and a single
+    // comparison of the whole name decides.
+    switch (name.size()) {
+        case 12:
+            if (name == "window_close") {
+                window_close(invoke);
+                return true;
+            }
+            break;
+        case 13:
+            if (name == "open_external") {
+                weft::AsyncRuntime& runtime = invoke.app.async_runtime();
+                runtime.spawn(open_external(std::move(invoke)));
+                return true;
+            }
+            break;
+        case 15:
+            if (name == "window_minimize") {
+                window_minimize(invoke);
+                return true;
+            }
+            break;
+        case 16:
+            if (name == "get_desktop_info") {
+                get_desktop_info(invoke);
+                return true;
+            }
+            break;
+        case 19:
+            if (name == "window_is_maximized") {
+                window_is_maximized(invoke);
+                return true;
+            }
+            break;
+        case 22:
+            if (name == "window_toggle_maximize") {
+                window_toggle_maximize(invoke);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace tovra

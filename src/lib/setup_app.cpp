@@ -1,0 +1,18 @@
+#include "src/lib/setup_app.hpp"
+
+#include "src/lib/main_window.hpp"
+
+namespace tovra {
+
+weft::Result<void> setup_app(weft::App& app) {
+    const weft::AppHandle handle = app.handle();
+    if (const auto window = get_main_window(handle)) {
+        window->on_window_event(
+            [record = MainWindowEventHandler{handle, *window}](const weft::WindowEvent& event) {
+                on_main_window_event(record, event);
+            });
+    }
+    return {};
+}
+
+}  // namespace tovra

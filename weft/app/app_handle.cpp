@@ -1,0 +1,54 @@
+#include "weft/app/app_handle.hpp"
+
+#include <utility>
+
+#include "weft/app/app_core.hpp"
+
+namespace weft {
+
+AppHandle::AppHandle(std::shared_ptr<detail::AppCore> core) : core_(std::move(core)) {}
+
+std::optional<WebviewWindow> AppHandle::get_webview_window(std::string_view label) const {
+    auto entry = core_->find_window(label);
+    if (!entry) {
+        return std::nullopt;
+    }
+    return WebviewWindow(core_, std::move(entry));
+}
+
+const AppConfig& AppHandle::config() const { return core_->context().configuration; }
+
+const PackageInfo& AppHandle::package_info() const { return core_->context().package; }
+
+const std::optional<Image>& AppHandle::default_window_icon() const {
+    return core_->context().window_icon;
+}
+
+Result<void> AppHandle::emit(std::string name, std::string payload_json) const {
+    core_->events().emit(Event{std::move(name), std::move(payload_json), EventSource{}});
+    return {};
+}
+
+EventId AppHandle::listen(std::string name, EventHandler handler) const {
+    return core_->events().listen(std::move(name), std::move(handler));
+}
+
+void AppHandle::unlisten(EventId id) const { core_->events().unlisten(id); }
+
+void AppHandle::exit(int code) const { core_->request_exit(code); }
+
+AsyncRuntime& AppHandle::async_runtime() const { return core_->runtime(); }
+
+bool AppHandle::run_on_main_thread(std::function<void()> task) const {
+    return core_->run_on_main_thread(std::move(task));
+}
+
+std::shared_ptr<void> AppHandle::find_state(std::type_index type) const {
+    return core_->find_state(type);
+}
+
+void AppHandle::add_state(std::type_index type, std::shared_ptr<void> state) const {
+    core_->add_state(type, std::move(state));
+}
+
+}  // namespace weft

@@ -1,0 +1,63 @@
+#include "weft/app/builder.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "weft/app/app_core.hpp"
+#include "weft/bridge/ipc_key.hpp"
+
+namespace weft {
+
+Builder::Builder() {
+    auto key = make_ipc_key();
+    if (!key) {
+        std::fprintf(stderr, "failed to create the IPC key: %s\n", key.error().message().c_str());
+        std::abort();
+    }
+    ipc_key_ = std::move(*key);
+}
+
+Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
+    plugins_.push_back(std::move(plugin));
+    return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+    setup_ = hook;
+    return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+    invoke_handler_ = handler;
+    return *this;
+}
+
+Builder& Builder::backend(std::unique_ptr<Backend> backend) {
+    backend_ = std::move(backend);
+    return *this;
+}
+
+Result<App> Builder::build(AppContext context) && {
+    if (!backend_) {
+        backend_ = make_default_backend();
+    }
+    WebviewSetup webview;
+    webview.ipc_key = std::move(ipc_key_);
+    auto core = std::make_shared<detail::AppCore>(std::move(backend_), std::move(context),
+                                                  std::move(plugins_), invoke_handler_,
+                                                  std::move(webview));
+    const AppHandle handle(core);
+    for (const auto& plugin : core->plugins()) {
+        const auto& sections = core->context().configuration.plugins;
+        const auto section = sections.find(plugin->name());
+        const nlohmann::json* settings = section == sections.end() ? nullptr : &section->second;
+        if (auto ready = plugin->initialize(handle, settings); !ready) {
+            return fail("plugin `" + std::string(plugin->name()) +
+                        "` failed to initialise: " + ready.error().message());
+        }
+    }
+    return App(std::move(core), setup_);
+}
+
+}  // namespace weft

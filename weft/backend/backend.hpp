@@ -1,0 +1,125 @@
+#pragma once
+
+// The seam between the platform core and a desktop backend. The core owns one Backend for the
+// life of the application; the backend owns its native windows. Every member except
+// `dispatch`, `is_main_thread` and `request_exit` is called on the main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "weft/app/clock.hpp"
+#include "weft/app/window_event.hpp"
+#include "weft/config/window_settings.hpp"
+#include "weft/core/error.hpp"
+
+namespace weft {
+
+class Assets;
+
+// A reply to one page message, sent once by the core; `ok` false carries an error value.
+// Both members are JSON texts.
+struct PageReply {
+    bool ok = true;
+    std::string json;
+};
+
+// What a backend hands the core for every page command it accepted from a page: the
+// message is already authenticated (the bridge checked its key and that it came from the
+// top frame).
+struct PageMessage {
+    std::string window_label;
+    std::string webview_label;
+    // The top-level document's URL at the time of the call.
+    std::string page_url;
+    // Whether that document is served by the application itself (asset origin or a scheme
+    // the application registered).
+    bool page_is_local = false;
+    std::string command;
+    // The JSON text of the arguments object (or "{}").
+    std::string args_json;
+    // Sends the reply to the page. May be called from any thread, exactly once.
+    std::function<void(PageReply)> reply;
+};
+
+// Calls the backend makes into the core. All of them arrive on the main thread.
+class BackendListener {
+public:
+    virtual ~BackendListener() = default;
+    virtual void on_window_event(std::string_view label, WindowEvent& event) = 0;
+    virtual void on_page_message(PageMessage message) = 0;
+    // A document in a webview started loading a new page (page listeners of the old one end).
+    virtual void on_page_navigated(std::string_view webview_label) = 0;
+};
+
+// One native window with its webview.
+class NativeWindow {
+public:
+    virtual ~NativeWindow() = default;
+
+    [[nodiscard]] virtual const std::string& label() const = 0;
+
+    virtual Result<void> show() = 0;
+    virtual Result<void> hide() = 0;
+    virtual Result<void> minimize() = 0;
+    virtual Result<void> unminimize() = 0;
+    virtual Result<void> maximize() = 0;
+    virtual Result<void> unmaximize() = 0;
+    virtual Result<void> set_focus() = 0;
+    [[nodiscard]] virtual Result<bool> is_maximized() const = 0;
+    [[nodiscard]] virtual Result<bool> is_minimized() const = 0;
+    [[nodiscard]] virtual Result<bool> is_visible() const = 0;
+    [[nodiscard]] virtual Result<bool> is_focused() const = 0;
+
+    // Runs script in the window's top-level document (event delivery to page listeners).
+    virtual Result<void> eval(std::string script) = 0;
+};
+
+// What a backend needs to build the page side of every webview.
+struct WebviewSetup {
+    // Injected at document start into the top frame of every page.
+    std::string bridge_script;
+    // The per-launch key that the bridge script sends with every message.
+    std::string ipc_key;
+    // Served on the application's local asset origin; may be null.
+    const Assets* assets = nullptr;
+    // Test builds only: PEM certificate files that the webview trusts for `trusted_host`.
+    std::vector<std::string> trusted_certificate_files;
+    std::string trusted_host;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Runs the event loop on the calling (main) thread: calls `on_ready` once the loop is
+    // running, and returns the exit code once `request_exit` has been handled.
+    virtual int run(BackendListener& listener, std::function<void()> on_ready) = 0;
+
+    // Whether the calling thread is the backend's main thread.
+    [[nodiscard]] virtual bool is_main_thread() const = 0;
+
+    // Queues `task` to run on the main thread. Callable from any thread. Returns false if the
+    // loop is gone and the task will never run.
+    virtual bool dispatch(std::function<void()> task) = 0;
+
+    // Asks the loop to end; `run` then returns `code`. Callable from any thread; false when
+    // the request could not be handed to the loop.
+    virtual bool request_exit(int code) = 0;
+
+    // The clock the async run time sleeps on.
+    virtual std::shared_ptr<Clock> make_clock() { return std::make_shared<SteadyClock>(); }
+
+    // Creates a window (and its webview) from its settings. Main thread.
+    virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowSettings& settings,
+                                                                const WebviewSetup& webview) = 0;
+};
+
+// The backend a program gets when it does not choose one: defined by whichever backend
+// library the program links (the GTK backend for the desktop program, the headless one for
+// tests).
+std::unique_ptr<Backend> make_default_backend();
+
+}  // namespace weft
