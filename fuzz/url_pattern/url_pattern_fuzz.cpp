@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the URL pattern constructor: as a constructor string (alone and
 // with a base URL) and, split at newlines, as one pattern per component. Every pattern that
 // compiles is matched against fixed URLs, and its normalised component patterns must
-// compile again. Aborts on any inconsistency.
+// compile again. Aborts on any inconsistency. url_pattern.dict (pass with -dict=) holds the
+// pattern and regular expression syntax.
 
 #include <cstddef>
 #include <cstdint>

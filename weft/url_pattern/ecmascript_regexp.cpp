@@ -692,7 +692,6 @@ bool Translator::names_conflict(const std::vector<std::pair<int, int>>& a,
 Result<void> Translator::group(std::string& out, int depth, bool& quantifiable,
                               bool& nullable) {
     next();  // "("
-    std::string inner;
     const Flags saved_flags = flags_;
     if (eat(U'?')) {
         if (eat(U':')) {

@@ -75,7 +75,8 @@ Result<Pcre2Regex> Pcre2Regex::compile(std::string_view pattern, bool ignore_cas
     std::vector<std::uint32_t> numbers;
     numbers.reserve(group_count);
     for (std::uint32_t group = 1; group <= group_count; ++group) {
-        const std::string name = "g" + std::to_string(group);
+        std::string name(1, 'g');  // (not "g" + ...: GCC 12 -Wrestrict misfires at -O3)
+        name += std::to_string(group);
         const int number =
             pcre2_substring_number_from_name(raw, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
         if (number <= 0) {

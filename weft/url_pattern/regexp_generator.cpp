@@ -35,7 +35,7 @@ std::string escape_regexp_string(std::string_view input) {
 GeneratedRegexp generate_regular_expression(const PartList& parts, const PatternOptions& options) {
     GeneratedRegexp generated;
     std::string& result = generated.source;
-    result = "^";
+    result.push_back('^');
     for (const Part& part : parts) {
         if (part.type == PartType::fixed_text) {
             if (part.modifier == PartModifier::none) {
