@@ -6,11 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,7 +34,9 @@ namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fs::file_size(path)));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 std::string read_text(const fs::path& path) {
@@ -98,13 +98,15 @@ TEST_F(TestTree, HasTheShapeOfTheRealBuild) {
     ASSERT_EQ(files.size(), 238U);
     std::map<std::string, int> by_kind;
     std::map<std::string, int> by_folder;
-    const std::regex hashed(R"(/assets/[0-9a-f]{16}\.[a-z0-9]+)");
     for (const auto& [key, path] : files) {
         ++by_kind[path.extension().string().substr(1)];
         const std::size_t second_slash = key.find('/', 1);
         ++by_folder[second_slash == std::string::npos ? "/" : key.substr(0, second_slash + 1)];
         if (key.starts_with("/assets/")) {
-            EXPECT_TRUE(std::regex_match(key, hashed)) << key;
+            // 16 lower-case hexadecimal digits, then the extension.
+            const std::string name = key.substr(8);
+            EXPECT_EQ(name.find('.'), 16U) << key;
+            EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), 16U) << key;
         }
     }
     const std::map<std::string, int> kinds = {
