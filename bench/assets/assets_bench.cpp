@@ -1,10 +1,20 @@
 // Throughput of a lookup with decompression over the whole embedded tree (bytes of output per
 // second), beside bare BrotliDecoderDecompress of the same streams into buffers of the known
 // size, which is as fast as decoding them can be; and what a miss and a bare index hit cost.
+//
+// Each decompression benchmark also reports the page faults per iteration: a lookup hands out a
+// new buffer every time, and whether glibc gives that memory back to the kernel between
+// lookups (so that it is faulted in again) depends on its trimming heuristics rather than on the
+// decoding. With TOVRA_BENCH_KEEP_HEAP set in the environment the benchmark turns trimming and
+// large-block mmap off for the whole run, which shows the decoding cost alone.
 
 #include <brotli/decode.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +31,22 @@ const EmbeddedAssetTables& bench_asset_tables() noexcept;
 namespace {
 
 const tovra::EmbeddedAssetTables& tables() { return tovra::bench_asset_tables(); }
+
+[[maybe_unused]] const bool kKeepHeap = [] {
+    if (std::getenv("TOVRA_BENCH_KEEP_HEAP") == nullptr) {
+        return false;
+    }
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
+
+long minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 
 // The decompressed size of every entry, measured once.
 const std::vector<std::size_t>& decoded_sizes() {
@@ -43,6 +69,12 @@ std::int64_t total_decoded() {
     return total;
 }
 
+void report(benchmark::State& state, long faults_before) {
+    state.SetBytesProcessed(state.iterations() * total_decoded());
+    state.counters["faults"] = benchmark::Counter(
+        static_cast<double>(minor_faults() - faults_before), benchmark::Counter::kAvgIterations);
+}
+
 void BM_LookupAndDecompress(benchmark::State& state) {
     const tovra::EmbeddedAssets assets(tables());
     const auto entries = tables().index.entries();
@@ -50,13 +82,14 @@ void BM_LookupAndDecompress(benchmark::State& state) {
     for (const auto& e : entries) {
         keys.emplace_back(e.key());
     }
+    const long faults = minor_faults();
     for (auto _ : state) {
         for (const std::string& key : keys) {
             auto contents = assets.get(key);
             benchmark::DoNotOptimize(contents);
         }
     }
-    state.SetBytesProcessed(state.iterations() * total_decoded());
+    report(state, faults);
 }
 BENCHMARK(BM_LookupAndDecompress)->Unit(benchmark::kMillisecond);
 
@@ -69,6 +102,7 @@ void BM_BareBrotliDecompress(benchmark::State& state) {
         largest = std::max(largest, s);
     }
     std::vector<std::uint8_t> buffer(largest);
+    const long faults = minor_faults();
     for (auto _ : state) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             std::size_t size = sizes[i];
@@ -78,7 +112,7 @@ void BM_BareBrotliDecompress(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
     }
-    state.SetBytesProcessed(state.iterations() * total_decoded());
+    report(state, faults);
 }
 BENCHMARK(BM_BareBrotliDecompress)->Unit(benchmark::kMillisecond);
 
@@ -86,6 +120,7 @@ BENCHMARK(BM_BareBrotliDecompress)->Unit(benchmark::kMillisecond);
 void BM_BareBrotliDecompressFreshBuffer(benchmark::State& state) {
     const auto entries = tables().index.entries();
     const std::vector<std::size_t>& sizes = decoded_sizes();
+    const long faults = minor_faults();
     for (auto _ : state) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             std::size_t size = sizes[i];
@@ -97,7 +132,7 @@ void BM_BareBrotliDecompressFreshBuffer(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
     }
-    state.SetBytesProcessed(state.iterations() * total_decoded());
+    report(state, faults);
 }
 BENCHMARK(BM_BareBrotliDecompressFreshBuffer)->Unit(benchmark::kMillisecond);
 

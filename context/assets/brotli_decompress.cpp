@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace tovra {
@@ -12,9 +13,28 @@ struct DecoderDeleter {
     void operator()(BrotliDecoderState* s) const noexcept { BrotliDecoderDestroyInstance(s); }
 };
 
-// Input is fed, and output taken, in pieces of this size: the decoder never needs the whole
-// file in a buffer of its own, and the output is appended straight from its window.
+// Input is fed, and output taken, in pieces of this size.
 constexpr std::size_t kPiece = 4096;
+
+// Makes room for `more` bytes. A stream does not say how large its file is, so when the buffer
+// is full the final size is projected from the output made per input byte so far, with an
+// eighth to spare, and the buffer grows to that (at least doubling). Most files then move at
+// most once instead of through a series of doublings, each of which writes to fresh memory.
+void make_room(std::vector<std::uint8_t>& out, std::size_t more, std::size_t stored,
+               std::size_t consumed) {
+    if (out.size() + more <= out.capacity()) {
+        return;
+    }
+    std::size_t target = out.capacity() * 2;
+    if (consumed > 0) {
+        const double projected =
+            static_cast<double>(out.size()) * static_cast<double>(stored) /
+            static_cast<double>(consumed);
+        const auto estimate = static_cast<std::size_t>(projected * 1.125);
+        target = std::max(target, estimate);
+    }
+    out.reserve(std::max(target, out.size() + more));
+}
 
 }  // namespace
 
@@ -28,6 +48,7 @@ std::optional<std::vector<std::uint8_t>> decompress_brotli_stream(
     std::vector<std::uint8_t> out;
     out.reserve(stream.size());
 
+    std::array<std::uint8_t, kPiece> piece;
     std::size_t fed = 0;
     std::size_t available_in = 0;
     const std::uint8_t* next_in = stream.data();
@@ -37,14 +58,13 @@ std::optional<std::vector<std::uint8_t>> decompress_brotli_stream(
             available_in = std::min(kPiece, stream.size() - fed);
             fed += available_in;
         }
-        std::size_t available_out = 0;
+        std::size_t available_out = piece.size();
+        std::uint8_t* next_out = piece.data();
         const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-            decoder.get(), &available_in, &next_in, &available_out, nullptr, nullptr);
-        while (BrotliDecoderHasMoreOutput(decoder.get())) {
-            std::size_t size = kPiece;
-            const std::uint8_t* piece = BrotliDecoderTakeOutput(decoder.get(), &size);
-            out.insert(out.end(), piece, piece + size);
-        }
+            decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+        const auto produced = static_cast<std::size_t>(next_out - piece.data());
+        make_room(out, produced, stream.size(), fed - available_in);
+        out.insert(out.end(), piece.data(), next_out);
         switch (result) {
             case BROTLI_DECODER_RESULT_SUCCESS:
                 if (available_in != 0 || fed != stream.size()) {

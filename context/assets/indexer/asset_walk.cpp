@@ -47,7 +47,9 @@ weft::Result<std::vector<AssetFile>> walk_asset_tree(const fs::path& root) {
         if (!bytes) {
             return std::unexpected(bytes.error());
         }
-        files.push_back({"/" + path.lexically_relative(root).generic_string(), std::move(*bytes)});
+        std::string key = "/";
+        key += path.lexically_relative(root).generic_string();
+        files.push_back({std::move(key), std::move(*bytes)});
     }
     if (ec) {
         return weft::fail("cannot list " + root.string() + ": " + ec.message());

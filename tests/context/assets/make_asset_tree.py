@@ -46,8 +46,9 @@ def identifiers(rng, n):
 
 
 def script(rng, size):
-    # Minified bundles repeat themselves: a few thousand statement shapes, used with a skewed
-    # frequency and now and then varied by a fresh name.
+    # Minified bundles repeat themselves, but a large bundle holds more distinct code than a
+    # small one: statement shapes in proportion to the size, used with a skewed frequency and
+    # now and then varied by a fresh name.
     pool = identifiers(rng, 3000)
     strings = ['"' + " ".join(rng.choices(pool, k=rng.randint(1, 6))) + '"' for _ in range(400)]
     numbers = [str(rng.randint(0, 100000)) for _ in range(300)]
@@ -56,7 +57,7 @@ def script(rng, size):
               [2] * len(strings) + [1] * len(numbers)
     cumulative = list(itertools.accumulate(weights))
     statements = ["".join(rng.choices(vocab, cum_weights=cumulative, k=rng.randint(6, 40)))
-                  for _ in range(1500)]
+                  for _ in range(max(300, size // 250))]
     frequency = list(itertools.accumulate(1.0 / (rank + 1) for rank in range(len(statements))))
     parts = []
     total = 0
