@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 namespace tovra {
@@ -48,7 +47,6 @@ std::optional<std::vector<std::uint8_t>> decompress_brotli_stream(
     std::vector<std::uint8_t> out;
     out.reserve(stream.size());
 
-    std::array<std::uint8_t, kPiece> piece;
     std::size_t fed = 0;
     std::size_t available_in = 0;
     const std::uint8_t* next_in = stream.data();
@@ -58,13 +56,17 @@ std::optional<std::vector<std::uint8_t>> decompress_brotli_stream(
             available_in = std::min(kPiece, stream.size() - fed);
             fed += available_in;
         }
-        std::size_t available_out = piece.size();
-        std::uint8_t* next_out = piece.data();
+        // The output is taken straight from the decoder's window rather than through a
+        // buffer of our own: one copy fewer.
+        std::size_t available_out = 0;
         const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-            decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
-        const auto produced = static_cast<std::size_t>(next_out - piece.data());
-        make_room(out, produced, stream.size(), fed - available_in);
-        out.insert(out.end(), piece.data(), next_out);
+            decoder.get(), &available_in, &next_in, &available_out, nullptr, nullptr);
+        while (BrotliDecoderHasMoreOutput(decoder.get())) {
+            std::size_t size = kPiece;
+            const std::uint8_t* taken = BrotliDecoderTakeOutput(decoder.get(), &size);
+            make_room(out, size, stream.size(), fed - available_in);
+            out.insert(out.end(), taken, taken + size);
+        }
         switch (result) {
             case BROTLI_DECODER_RESULT_SUCCESS:
                 if (available_in != 0 || fed != stream.size()) {

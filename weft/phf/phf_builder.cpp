@@ -37,11 +37,15 @@ bool try_key(std::span<const std::string_view> keys, std::size_t bucket_count,
         hashes[i] = phf_hashes(keys[i], hash_key);
         buckets[hashes[i].g % bucket_count].push_back(i);
     }
-    // Fullest buckets first, while most slots are still free.
+    // Fullest buckets first, while most slots are still free; ties by bucket number, so that
+    // the order is the same on every platform.
     std::vector<std::size_t> order(bucket_count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return buckets[a].size() > buckets[b].size();
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (buckets[a].size() != buckets[b].size()) {
+            return buckets[a].size() > buckets[b].size();
+        }
+        return a < b;
     });
 
     layout.hash_key = hash_key;
