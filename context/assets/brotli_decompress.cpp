@@ -13,8 +13,8 @@ struct DecoderDeleter {
     void operator()(BrotliDecoderState* s) const noexcept { BrotliDecoderDestroyInstance(s); }
 };
 
-// Input is fed, and output taken, in pieces of this size.
-constexpr std::size_t kPiece = 4096;
+// Input is fed, and output taken, in chunks of this size.
+constexpr std::size_t kChunk = 4096;
 
 // The length of the stream's first meta-block, read from the header bits (RFC 7932, sections
 // 9.1 and 9.2); nothing for a stream that is empty, starts with metadata or is cut short in its
@@ -94,7 +94,7 @@ std::optional<std::vector<std::uint8_t>> decompress_brotli_stream(
     for (;;) {
         if (available_in == 0 && fed < stream.size()) {
             next_in = stream.data() + fed;
-            available_in = std::min(kPiece, stream.size() - fed);
+            available_in = std::min(kChunk, stream.size() - fed);
             fed += available_in;
         }
         // The output is taken straight from the decoder's window rather than through a
@@ -103,7 +103,7 @@ std::optional<std::vector<std::uint8_t>> decompress_brotli_stream(
         const BrotliDecoderResult result = BrotliDecoderDecompressStream(
             decoder.get(), &available_in, &next_in, &available_out, nullptr, nullptr);
         while (BrotliDecoderHasMoreOutput(decoder.get())) {
-            std::size_t size = kPiece;
+            std::size_t size = kChunk;
             const std::uint8_t* taken = BrotliDecoderTakeOutput(decoder.get(), &size);
             make_room(out, size, first_block, stream.size(), fed - available_in);
             out.insert(out.end(), taken, taken + size);

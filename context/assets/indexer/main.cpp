@@ -158,11 +158,11 @@ weft::Result<void> run(const Options& options) {
         }
     }
 
-    const tovra::indexer::TableSourceSpec spec{
+    const tovra::indexer::TableSourceInput input{
         options.symbol,          options.function_name, fs::absolute(options.blob).string(),
         blob.size(),             layout->hash_key,      layout->displacements,
         entries,                 hashes};
-    auto source = tovra::indexer::table_source(spec);
+    auto source = tovra::indexer::table_source(input);
     if (!source) {
         return std::unexpected(source.error());
     }

@@ -18,7 +18,7 @@ struct StoredEntry {
     std::uint64_t size = 0;
 };
 
-struct TableSourceSpec {
+struct TableSourceInput {
     std::string symbol;         // the blob's linker symbol; a C identifier
     std::string function_name;  // defined in namespace tovra, returns the tables
     std::string blob_path;      // assembled in with .incbin
@@ -31,6 +31,6 @@ struct TableSourceSpec {
 
 // The C++ source of the constant tables. The compressed streams stay out of it: the assembler
 // includes the blob file whole, so that a large build compiles as fast as a small one.
-[[nodiscard]] weft::Result<std::string> table_source(const TableSourceSpec& spec);
+[[nodiscard]] weft::Result<std::string> table_source(const TableSourceInput& input);
 
 }  // namespace tovra::indexer
