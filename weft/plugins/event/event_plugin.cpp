@@ -59,7 +59,7 @@ std::string payload_arg(const Invoke& invoke) {
 
 }  // namespace
 
-Result<void> EventPlugin::initialize(const AppHandle& app, const nlohmann::ordered_json* settings) {
+Result<void> EventPlugin::initialize(const AppHandle& app, const nlohmann::json* settings) {
     (void)settings;
     detail::AppCore* core = app.core().get();
     state_->core = core;
