@@ -41,32 +41,34 @@ weft::BundleSettings bundle() {
     return weft::BundleSettings{
         .icon = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                  "icons/icon.ico"},
-        .macos_minimum_system_version = "10.13",
-        .ios_minimum_system_version = "14.0",
-        .rpm_release = "1",
-        .android_min_sdk_version = 24,
-        .dmg_window_size = {.width = 660, .height = 400},
-        .dmg_app_position = {.x = 180, .y = 170},
-        .dmg_application_folder_position = {.x = 480, .y = 170},
+        .macosMinimumSystemVersion = "10.13",
+        .iosMinimumSystemVersion = "14.0",
+        .rpmRelease = "1",
+        .androidMinSdkVersion = 24,
+        .dmgWindowSize = {.width = 660, .height = 400},
+        .dmgAppPosition = {.x = 180, .y = 170},
+        .dmgApplicationFolderPosition = {.x = 480, .y = 170},
     };
 }
 
 weft::PluginSettings plugins() {
     weft::PluginSettings settings;
-    nlohmann::ordered_json schemes = nlohmann::ordered_json::object();
-    schemes["schemes"] = nlohmann::ordered_json::array({"tovra"});
-    nlohmann::ordered_json deep_link = nlohmann::ordered_json::object();
+    nlohmann::json schemes = nlohmann::json::object();
+    schemes["schemes"] = nlohmann::json::array({"tovra"});
+    nlohmann::json deep_link = nlohmann::json::object();
     deep_link["desktop"] = std::move(schemes);
-    settings.sections["deep-link"] = std::move(deep_link);
+    settings["deep-link"] = std::move(deep_link);
 
-    nlohmann::ordered_json updater = nlohmann::ordered_json::object();
+    // A JSON object keeps its keys in name order, which is also the order the section is
+    // written in: dialog, endpoints, pubkey, timeout.
+    nlohmann::json updater = nlohmann::json::object();
     updater["dialog"] = false;
     // The updater fills the placeholders for each check.
-    updater["endpoints"] = nlohmann::ordered_json::array(
+    updater["endpoints"] = nlohmann::json::array(
         {on_service("/desktop/updates/{{target}}/{{arch}}/{{current_version}}")});
     updater["pubkey"] = std::string(UPDATER_PUBKEY);
     updater["timeout"] = 30000U;
-    settings.sections["updater"] = std::move(updater);
+    settings["updater"] = std::move(updater);
     return settings;
 }
 
@@ -74,14 +76,14 @@ weft::PluginSettings plugins() {
 
 weft::AppConfig build_app_config() {
     return weft::AppConfig{
-        .product_name = std::string(PRODUCT_NAME),
+        .productName = std::string(PRODUCT_NAME),
         .version = std::string(PRODUCT_VERSION),
         .identifier = "app.tovra.desktop",
         .windows = {main_window()},
         .build =
             {
-                .dev_url = fixed_url("http://localhost:49427/"),
-                .frontend_dist = "../teskel_app/dist",
+                .devUrl = fixed_url("http://localhost:49427/"),
+                .frontendDist = "../teskel_app/dist",
             },
         .bundle = bundle(),
         .plugins = plugins(),

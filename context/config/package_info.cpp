@@ -14,7 +14,8 @@ weft::PackageInfo build_package_info() {
         .version = weft::expect_ok(weft::SemVer::parse(version_text),
                                    "the program's version text does not parse"),
         .authors = "",
-        .description = "Tovra Desktop \u2013 native Windows/macOS/Linux client",
+        // The dash is U+2013 EN DASH, spelt as its UTF-8 bytes whatever the compiler's charset.
+        .description = "Tovra Desktop \xe2\x80\x93 native Windows/macOS/Linux client",
         .build_name = "tovra-desktop",
     };
 }

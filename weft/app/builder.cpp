@@ -87,7 +87,9 @@ Result<App> Builder::build(AppContext context) && {
                                                   std::move(webview));
     const AppHandle handle(core);
     for (const auto& plugin : core->plugins()) {
-        const auto* settings = core->context().configuration.plugins.section(plugin->name());
+        const auto& sections = core->context().configuration.plugins;
+        const auto section = sections.find(plugin->name());
+        const nlohmann::json* settings = section == sections.end() ? nullptr : &section->second;
         if (auto ready = plugin->initialize(handle, settings); !ready) {
             return fail("plugin `" + std::string(plugin->name()) +
                         "` failed to initialise: " + ready.error().message());

@@ -24,7 +24,7 @@ public:
 
     // Called once while the application is built, with the plugin's section of the plugin
     // settings (null when the configuration has none). A failure fails the build.
-    virtual Result<void> initialize(const AppHandle& app, const nlohmann::ordered_json* settings) {
+    virtual Result<void> initialize(const AppHandle& app, const nlohmann::json* settings) {
         (void)app;
         (void)settings;
         return {};

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "weft/config/window_settings.hpp"
+#include "weft/config/theme.hpp"
 
 namespace weft {
 

@@ -138,7 +138,50 @@ constexpr std::string_view kEnd = R"js(", { value: deliver });
 })();
 )js";
 
+// A JavaScript string literal of `text`: quotes, backslashes and control characters escaped.
+void append_string_literal(std::string& out, std::string_view text) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    out.push_back('"');
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (byte < 0x20 || byte == 0x7f) {
+            out += "\\u00";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0xf]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+}
+
 }  // namespace
+
+std::string make_event_delivery_script(std::string_view event, std::string_view payload_json,
+                                       const std::vector<std::uint64_t>& handler_ids) {
+    std::string script;
+    script.reserve(64 + event.size() + payload_json.size() + handler_ids.size() * 4);
+    script += "typeof ";
+    script += kBridgeDeliverFunction;
+    script += "===\"function\"&&";
+    script += kBridgeDeliverFunction;
+    script += '(';
+    append_string_literal(script, event);
+    script += ',';
+    append_string_literal(script, payload_json);
+    script += ",[";
+    for (std::size_t i = 0; i < handler_ids.size(); ++i) {
+        if (i != 0) {
+            script += ',';
+        }
+        script += std::to_string(handler_ids[i]);
+    }
+    script += "]);";
+    return script;
+}
 
 std::string make_bridge_script(std::string_view ipc_key) {
     std::string script;

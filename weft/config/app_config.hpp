@@ -1,12 +1,15 @@
 #pragma once
 
-// The whole configuration an application is built from.
+// The whole configuration an application is built from, and the package information and
+// images that come with it.
 
 #include <string>
 #include <vector>
 
 #include "weft/config/build_settings.hpp"
 #include "weft/config/bundle_settings.hpp"
+#include "weft/config/image.hpp"
+#include "weft/config/package_info.hpp"
 #include "weft/config/plugin_settings.hpp"
 #include "weft/config/window_settings.hpp"
 
@@ -14,7 +17,7 @@ namespace weft {
 
 // Copyable value type; owns its contents.
 struct AppConfig {
-    std::string product_name;
+    std::string productName;
     // The version as text; PackageInfo carries it parsed.
     std::string version;
     // A reverse-domain identifier, unique to the application; the single-instance guard names

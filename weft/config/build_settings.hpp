@@ -11,10 +11,10 @@ namespace weft {
 // Copyable value type; owns its contents.
 struct BuildSettings {
     // The development server that a development run loads in place of the embedded pages.
-    Url dev_url;
+    Url devUrl;
     // The web client's build output, relative to the application's source tree; the embedded
     // assets are taken from it when the program is built.
-    std::string frontend_dist;
+    std::string frontendDist;
 };
 
 }  // namespace weft

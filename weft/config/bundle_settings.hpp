@@ -28,15 +28,15 @@ struct BundleSettings {
     // Icon files, relative to the application's source tree, in the order packagers look at
     // them.
     std::vector<std::string> icon;
-    std::string macos_minimum_system_version;
-    std::string ios_minimum_system_version;
-    std::string rpm_release;
-    std::uint32_t android_min_sdk_version = 0;
+    std::string macosMinimumSystemVersion;
+    std::string iosMinimumSystemVersion;
+    std::string rpmRelease;
+    std::uint32_t androidMinSdkVersion = 0;
     // The disk-image window of a macOS package: its size and where the application and the
     // link to the Applications folder sit in it.
-    BundleSize dmg_window_size;
-    BundlePosition dmg_app_position;
-    BundlePosition dmg_application_folder_position;
+    BundleSize dmgWindowSize;
+    BundlePosition dmgAppPosition;
+    BundlePosition dmgApplicationFolderPosition;
 };
 
 }  // namespace weft

@@ -11,12 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "weft/config/theme.hpp"
 #include "weft/config/window_url.hpp"
 #include "weft/url/url.hpp"
 
 namespace weft {
-
-enum class Theme { Light, Dark };
 
 enum class TitleBarStyle { Visible, Transparent, Overlay };
 

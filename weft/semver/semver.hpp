@@ -20,8 +20,9 @@ struct SemVer {
     std::uint64_t minor = 0;
     std::uint64_t patch = 0;
     // The dot-separated identifiers after "-" and after "+", in text order; empty when absent.
-    std::vector<std::string> pre;
-    std::vector<std::string> build;
+    // (The braces let `SemVer{1, 0, 5}` leave them out without a missing-initializer warning.)
+    std::vector<std::string> pre{};
+    std::vector<std::string> build{};
 
     // The grammar of SemVer 2.0.0, nothing more: no leading "v", no surrounding blanks, no
     // leading zero in a numeric part or numeric pre-release identifier, no empty identifier.

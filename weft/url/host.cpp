@@ -57,6 +57,10 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) noexcept 
 bool ends_in_a_number(std::string_view input) noexcept {
     // "If the last item in parts is the empty string, then remove the last item from parts."
     if (input.ends_with('.')) input.remove_suffix(1);
+    // A number, in any of the forms, ends in a hex digit or in the "x" of a bare "0x".
+    if (input.empty()) return false;
+    const char final = input.back();
+    if (hex_digit_value(final) < 0 && final != 'x' && final != 'X') return false;
     const auto dot = input.rfind('.');
     const std::string_view last = dot == std::string_view::npos ? input : input.substr(dot + 1);
     // "If last is not the empty string and contains only ASCII digits, then return true."
@@ -295,18 +299,11 @@ Result<Host> parse_opaque_host(std::string_view input) {
 }  // namespace
 
 bool is_forbidden_host_code_point(char c) noexcept {
-    switch (c) {
-    case '\0': case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-        return true;
-    default:
-        return false;
-    }
+    return forbidden_host(c);
 }
 
 bool is_forbidden_domain_code_point(char c) noexcept {
-    const auto byte = static_cast<unsigned char>(c);
-    return is_forbidden_host_code_point(c) || byte <= 0x1F || c == '%' || byte == 0x7F;
+    return forbidden_domain(c);
 }
 
 Result<Host> parse_host(std::string_view input, bool is_opaque) {

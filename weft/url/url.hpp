@@ -46,7 +46,8 @@ class Url {
 public:
     // An empty record: empty scheme, no host, empty path. Only useful as the target of a
     // state-override parse or of the record setters below.
-    Url() = default;
+    // User-provided rather than defaulted so that a parse does not zero-fill the record first.
+    Url() noexcept {}
 
     // The basic URL parser without a state override. Input that is not valid UTF-8 is
     // read with each bad sequence replaced by U+FFFD.

@@ -6,10 +6,16 @@
 // byte of a non-ASCII code point is in every percent-encode set and is never a delimiter, so
 // a code point and its bytes always take the same path through the machine.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "weft/url/url.hpp"
 #include "weft/url/url_internal.hpp"
@@ -24,6 +30,10 @@ bool is_ascii_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 bool is_ascii_alphanumeric(int c) noexcept { return is_ascii_alpha(c) || is_ascii_digit(c); }
 char ascii_lower(int c) noexcept {
     return static_cast<char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
+}
+
+bool is_scheme_code_point(int c) noexcept {
+    return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
 }
 
 bool is_windows_drive_letter(std::string_view s) noexcept {
@@ -70,6 +80,62 @@ bool is_c0_control_or_space(char c) noexcept {
 
 bool is_tab_or_newline(char c) noexcept { return c == '\t' || c == '\n' || c == '\r'; }
 
+// Character classes for finding where a component ends without testing each delimiter in
+// turn.
+enum : std::uint8_t {
+    kSlash = 1,
+    kQuestion = 2,
+    kHash = 4,
+    kBackslash = 8,
+    kColon = 16,
+    kBracket = 32,
+};
+
+constexpr std::array<std::uint8_t, 256> make_class_table() {
+    std::array<std::uint8_t, 256> table{};
+    table['/'] = kSlash;
+    table['?'] = kQuestion;
+    table['#'] = kHash;
+    table['\\'] = kBackslash;
+    table[':'] = kColon;
+    table['['] = kBracket;
+    table[']'] = kBracket;
+    return table;
+}
+constexpr auto kClass = make_class_table();
+
+// The first index from `from` whose character is in `mask`, or the input's size.
+std::size_t find_class(std::string_view input, std::size_t from, std::uint8_t mask) noexcept {
+    const auto* data = reinterpret_cast<const unsigned char*>(input.data());
+#if defined(__SSE2__)
+    // Sixteen bytes at a time; every mask the parser uses holds "/", "?" and "#".
+    if ((mask & (kSlash | kQuestion | kHash)) == (kSlash | kQuestion | kHash)) {
+        const __m128i slash = _mm_set1_epi8('/');
+        const __m128i question = _mm_set1_epi8('?');
+        const __m128i hash = _mm_set1_epi8('#');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i colon = _mm_set1_epi8(':');
+        const __m128i open_bracket = _mm_set1_epi8('[');
+        const __m128i close_bracket = _mm_set1_epi8(']');
+        while (from + 16 <= input.size()) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, question));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, hash));
+            if ((mask & kBackslash) != 0) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, backslash));
+            if ((mask & kColon) != 0) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, colon));
+            if ((mask & kBracket) != 0) {
+                hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, open_bracket), _mm_cmpeq_epi8(v, close_bracket)));
+            }
+            const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+            if (bits != 0) return from + static_cast<std::size_t>(__builtin_ctz(bits));
+            from += 16;
+        }
+    }
+#endif
+    while (from < input.size() && (kClass[data[from]] & mask) == 0) ++from;
+    return from;
+}
+
 }  // namespace
 
 // Runs the state machine over one input. Lives as a class so the states can share the
@@ -78,7 +144,18 @@ class UrlParser {
 public:
     UrlParser(std::string_view input, const Url* base, Url& url,
               std::optional<UrlParserState> state_override)
-        : input_(input), base_(base), url_(url), state_override_(state_override) {}
+        : input_(input), base_(base), url_(url), state_override_(state_override),
+          component_end_(static_cast<std::uint8_t>(kSlash | kQuestion | kHash | (url.special_ ? kBackslash : 0))) {}
+
+    UrlParser(const UrlParser&) = delete;
+    UrlParser& operator=(const UrlParser&) = delete;
+    ~UrlParser() {
+        // The shared buffer keeps its capacity between parses, but not that of a huge input.
+        if (buffer_.capacity() > 64 * 1024) {
+            buffer_.clear();
+            buffer_.shrink_to_fit();
+        }
+    }
 
     Result<void> run();
 
@@ -90,9 +167,10 @@ private:
     [[nodiscard]] std::string_view from_pointer() const noexcept {
         return input_.substr(static_cast<std::size_t>(pointer_));
     }
-    void set_scheme(std::string scheme) {
-        url_.scheme_ = std::move(scheme);
+    void set_scheme(std::string_view scheme) {
+        url_.scheme_.assign(scheme);
         url_.special_ = is_special_scheme(url_.scheme_);
+        component_end_ = static_cast<std::uint8_t>(kSlash | kQuestion | kHash | (url_.special_ ? kBackslash : 0));
     }
     void copy_authority_from_base() {
         url_.username_ = base_->username_;
@@ -105,8 +183,21 @@ private:
     const Url* base_;
     Url& url_;
     std::optional<UrlParserState> state_override_;
-    std::string buffer_;
+    // What ends an authority, a host or a path segment: "/", "?", "#", and "\" when special.
+    std::uint8_t component_end_;
+    // The standard's buffer. One per thread, reused: the parser never runs inside itself.
+    std::string& buffer_ = scratch_buffer();
     std::ptrdiff_t pointer_ = 0;
+    // The standard's buffer while in the host state (always one run of the input).
+    std::string_view host_text_;
+    // The path segment being read was appended to url's path directly, not to buffer.
+    bool segment_in_path_ = false;
+
+    static std::string& scratch_buffer() {
+        thread_local std::string buffer;
+        buffer.clear();
+        return buffer;
+    }
 };
 
 Result<void> UrlParser::run() {
@@ -114,11 +205,8 @@ Result<void> UrlParser::run() {
     // "Let state be state override if given, or scheme start state otherwise."
     UrlParserState state = state_override_.value_or(S::SchemeStart);
     const bool has_override = state_override_.has_value();
-    bool at_sign_seen = false;
     bool inside_brackets = false;
-    bool password_token_seen = false;
     const auto size = static_cast<std::ptrdiff_t>(input_.size());
-    buffer_.reserve(input_.size());
 
     for (;; ++pointer_) {
         const int c = pointer_ < size ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)]) : kEof;
@@ -143,8 +231,14 @@ Result<void> UrlParser::run() {
         case S::Scheme:
             // "If c is an ASCII alphanumeric, U+002B (+), U+002D (-), or U+002E (.), append c,
             // lowercased, to buffer."
-            if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
-                buffer_.push_back(ascii_lower(c));
+            if (is_scheme_code_point(c)) {
+                // The whole run at once.
+                std::size_t end = static_cast<std::size_t>(pointer_);
+                while (end < input_.size() && is_scheme_code_point(static_cast<unsigned char>(input_[end]))) {
+                    buffer_.push_back(ascii_lower(static_cast<unsigned char>(input_[end])));
+                    ++end;
+                }
+                pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
             } else if (c == ':') {
                 // "Otherwise, if c is U+003A (:), then: If state override is given, then: ..."
                 if (has_override) {
@@ -335,42 +429,39 @@ Result<void> UrlParser::run() {
             }
             break;
 
-        case S::Authority:
-            if (c == '@') {
-                // "If c is U+0040 (@), then: If atSignSeen is true, then prepend "%40" to
-                // buffer. Set atSignSeen to true."
-                if (at_sign_seen) buffer_.insert(0, "%40");
-                at_sign_seen = true;
-                // "For each codePoint in buffer: If codePoint is U+003A (:) and
-                // passwordTokenSeen is false, then set passwordTokenSeen to true and
-                // continue. ... append encodedCodePoints to url's password/username."
-                std::string_view rest = buffer_;
-                if (!password_token_seen) {
-                    const auto colon = rest.find(':');
-                    percent_encode_append(url_.username_, rest.substr(0, colon), EncodeSet::Userinfo);
-                    if (colon != std::string_view::npos) {
-                        password_token_seen = true;
-                        rest = rest.substr(colon + 1);
-                    } else {
-                        rest = {};
-                    }
-                }
-                // Every ':' after the first belongs to the password and is encoded.
-                percent_encode_append(url_.password_, rest, EncodeSet::Userinfo);
-                buffer_.clear();
-            } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url_.special_ && c == '\\')) {
-                // "If atSignSeen is true and buffer is the empty string, ... return failure."
-                if (at_sign_seen && buffer_.empty()) return fail("credentials without a host");
-                // "Decrease pointer by buffer's code point length + 1, set buffer to the empty
-                // string, and set state to host state."
-                pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
-                buffer_.clear();
+        case S::Authority: {
+            // "If c is U+0040 (@), then: If atSignSeen is true, then prepend "%40" to buffer.
+            // Set atSignSeen to true. For each codePoint in buffer: If codePoint is U+003A (:)
+            // and passwordTokenSeen is false, then set passwordTokenSeen to true and continue.
+            // ... append encodedCodePoints to url's password/username."
+            // "Otherwise, if one of the following is true: c is the EOF code point, U+002F
+            // (/), U+003F (?), or U+0023 (#); url is special and c is U+005C (\) then: If
+            // atSignSeen is true and buffer is the empty string, ... return failure. Decrease
+            // pointer by buffer's code point length + 1, set buffer to the empty string, and
+            // set state to host state."
+            // The state is run in one step over the whole authority: everything before its
+            // last "@" is userinfo, and encoding that with the userinfo set turns each
+            // earlier "@" into the "%40" the standard prepends, so the result is the same.
+            const auto start = static_cast<std::size_t>(pointer_);
+            const std::size_t end = find_class(input_, start, component_end_);
+            const std::string_view authority = input_.substr(start, end - start);
+            const auto at = authority.rfind('@');
+            if (at == std::string_view::npos) {
                 state = S::Host;
-            } else {
-                // "Otherwise, append c to buffer."
-                buffer_.push_back(static_cast<char>(c));
+                pointer_ = static_cast<std::ptrdiff_t>(start) - 1;
+                break;
             }
+            if (at + 1 == authority.size()) return fail("credentials without a host");
+            const std::string_view userinfo = authority.substr(0, at);
+            const auto colon = userinfo.find(':');
+            percent_encode_append(url_.username_, userinfo.substr(0, colon), EncodeSet::Userinfo);
+            if (colon != std::string_view::npos) {
+                percent_encode_append(url_.password_, userinfo.substr(colon + 1), EncodeSet::Userinfo);
+            }
+            state = S::Host;
+            pointer_ = static_cast<std::ptrdiff_t>(start + at);
             break;
+        }
 
         case S::Host:
         case S::Hostname:
@@ -382,40 +473,58 @@ Result<void> UrlParser::run() {
             } else if (c == ':' && !inside_brackets) {
                 // "Otherwise, if c is U+003A (:) and insideBrackets is false: If buffer is the
                 // empty string, ... return failure."
-                if (buffer_.empty()) return fail("missing host");
+                if (host_text_.empty()) return fail("missing host");
                 // "If state override is given and state override is hostname state, then
                 // return failure."
                 if (state_override_ == S::Hostname) return fail("port in a hostname");
                 // "Let host be the result of host parsing buffer with url is not special."
-                auto host = parse_host(buffer_, !url_.special_);
+                auto host = parse_host(host_text_, !url_.special_);
                 if (!host) return std::unexpected(std::move(host).error());
                 url_.host_ = std::move(*host);
-                buffer_.clear();
+                host_text_ = {};
                 state = S::Port;
             } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url_.special_ && c == '\\')) {
                 // "... then decrease pointer by 1, and:"
                 --pointer_;
                 // "If url is special and buffer is the empty string, ... return failure."
-                if (url_.special_ && buffer_.empty()) return fail("missing host");
+                if (url_.special_ && host_text_.empty()) return fail("missing host");
                 // "Otherwise, if state override is given, buffer is the empty string, and
                 // either url includes credentials or url's port is non-null, return failure."
-                if (has_override && buffer_.empty() && (url_.includes_credentials() || url_.port_)) {
+                if (has_override && host_text_.empty() && (url_.includes_credentials() || url_.port_)) {
                     return fail("empty host with credentials or port");
                 }
-                auto host = parse_host(buffer_, !url_.special_);
+                auto host = parse_host(host_text_, !url_.special_);
                 if (!host) return std::unexpected(std::move(host).error());
                 // "Set url's host to host, buffer to the empty string, and state to path
                 // start state. If state override is given, then return."
                 url_.host_ = std::move(*host);
-                buffer_.clear();
+                host_text_ = {};
                 state = S::PathStart;
                 if (has_override) return {};
             } else {
                 // "If c is U+005B ([), then set insideBrackets to true. If c is U+005D (]),
-                // then set insideBrackets to false. Append c to buffer."
-                if (c == '[') inside_brackets = true;
-                if (c == ']') inside_brackets = false;
-                buffer_.push_back(static_cast<char>(c));
+                // then set insideBrackets to false. Append c to buffer." Done for the whole
+                // run up to the next character another branch handles.
+                const auto host_end = static_cast<std::uint8_t>(component_end_ | kColon | kBracket);
+                std::size_t end = static_cast<std::size_t>(pointer_);
+                while (true) {
+                    end = find_class(input_, end, host_end);
+                    if (end == input_.size()) break;
+                    const char next = input_[end];
+                    if (next == '[') {
+                        inside_brackets = true;
+                    } else if (next == ']') {
+                        inside_brackets = false;
+                    } else if (next != ':' || !inside_brackets) {
+                        break;
+                    }
+                    ++end;
+                }
+                // The run is the whole host: every character that stops it leaves this
+                // branch, so the host is read as a view of the input instead of a copy.
+                const auto start = static_cast<std::size_t>(pointer_);
+                host_text_ = input_.substr(start, end - start);
+                pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
 
@@ -589,7 +698,10 @@ Result<void> UrlParser::run() {
             if (c == kEof || c == '/' || (url_.special_ && c == '\\') ||
                 (!has_override && (c == '?' || c == '#'))) {
                 const bool slash = c == '/' || (url_.special_ && c == '\\');
-                if (is_double_dot_segment(buffer_)) {
+                if (segment_in_path_) {
+                    // The segment went straight into the path (see below).
+                    segment_in_path_ = false;
+                } else if (is_double_dot_segment(buffer_)) {
                     // "If buffer is a double-dot URL path segment, then: Shorten url's path. If
                     // neither c is U+002F (/), nor url is special and c is U+005C (\), append
                     // the empty string to url's path."
@@ -608,6 +720,11 @@ Result<void> UrlParser::run() {
                         buffer_[1] = ':';
                     }
                     // "Append buffer to url's path."
+                    // Growing once to fit the rest of the input saves repeated reallocation.
+                    const std::size_t needed = url_.path_.size() + 1 + buffer_.size();
+                    if (needed > url_.path_.capacity()) {
+                        url_.path_.reserve(needed + input_.size() - static_cast<std::size_t>(pointer_ < size ? pointer_ : size));
+                    }
                     url_.path_.push_back('/');
                     url_.path_.append(buffer_);
                 }
@@ -628,13 +745,24 @@ Result<void> UrlParser::run() {
                 // "UTF-8 percent-encode c using the path percent-encode set and append the
                 // result to buffer." Runs of bytes that stay as they are go in one append.
                 const auto start = static_cast<std::size_t>(pointer_);
-                std::size_t end = start + 1;
-                while (end < input_.size()) {
-                    const char next = input_[end];
-                    if (next == '/' || next == '?' || next == '#' || (next == '\\' && url_.special_)) break;
-                    ++end;
+                const std::size_t end = find_class(input_, start + 1, component_end_);
+                const std::string_view raw = input_.substr(start, end - start);
+                // A segment that is not a dot segment and is no drive letter to rewrite
+                // ends up appended to the path as it is encoded, so it is encoded into the
+                // path directly instead of through the buffer. Encoding never makes or
+                // breaks a dot segment ("." and "%" are not in the path set).
+                if (segment_in_path_) {
+                    percent_encode_append(url_.path_, raw, EncodeSet::Path);
+                } else if (buffer_.empty() && !is_single_dot_segment(raw) && !is_double_dot_segment(raw) &&
+                           !(url_.path_.empty() && url_.scheme_ == "file")) {
+                    const std::size_t needed = url_.path_.size() + 1 + raw.size();
+                    if (needed > url_.path_.capacity()) url_.path_.reserve(needed + (input_.size() - end));
+                    url_.path_.push_back('/');
+                    percent_encode_append(url_.path_, raw, EncodeSet::Path);
+                    segment_in_path_ = true;
+                } else {
+                    percent_encode_append(buffer_, raw, EncodeSet::Path);
                 }
-                percent_encode_append(buffer_, input_.substr(start, end - start), EncodeSet::Path);
                 pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
@@ -680,6 +808,7 @@ Result<void> UrlParser::run() {
             std::size_t end = has_override ? input_.size() : input_.find('#', start);
             if (end == std::string_view::npos) end = input_.size();
             if (!url_.query_) url_.query_.emplace();
+            url_.query_->reserve(url_.query_->size() + (end - start));
             percent_encode_append(*url_.query_, input_.substr(start, end - start),
                                   url_.special_ ? EncodeSet::SpecialQuery : EncodeSet::Query);
             if (end < input_.size()) {
@@ -710,6 +839,42 @@ Result<void> UrlParser::run() {
     return {};
 }
 
+namespace {
+
+// Brings the input to what the state machine reads: scalar values (bad UTF-8 replaced) with
+// every ASCII tab or newline removed. Most input needs neither, and is returned as it is.
+std::string_view clean_input(std::string_view input, std::string& storage) {
+    // One table lookup per byte: bit 0 for non-ASCII, bit 1 for a tab or newline.
+    static constexpr auto kKinds = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (unsigned b = 0x80; b < 256; ++b) table[b] = 1;
+        table['\t'] = table['\n'] = table['\r'] = 2;
+        return table;
+    }();
+    unsigned kinds = 0;
+    for (char ch : input) kinds |= kKinds[static_cast<unsigned char>(ch)];
+    const bool non_ascii = (kinds & 1U) != 0;
+    const bool tab_or_newline = (kinds & 2U) != 0;
+    if (non_ascii && !is_valid_utf8(input)) {
+        storage = replace_invalid_utf8(input);
+        input = storage;
+    }
+    // "If input contains any ASCII tab or newline, ... Remove all ASCII tab or newline from
+    // input."
+    if (tab_or_newline) {
+        std::string stripped;
+        stripped.reserve(input.size());
+        for (char ch : input) {
+            if (!is_tab_or_newline(ch)) stripped.push_back(ch);
+        }
+        storage = std::move(stripped);
+        input = storage;
+    }
+    return input;
+}
+
+}  // namespace
+
 Result<Url> parse_url(std::string_view raw_input, const Url* base) {
     // "If input contains any leading or trailing C0 control or space, ... Remove any leading
     // and trailing C0 control or space from input."
@@ -717,48 +882,19 @@ Result<Url> parse_url(std::string_view raw_input, const Url* base) {
     std::size_t end = raw_input.size();
     while (begin < end && is_c0_control_or_space(raw_input[begin])) ++begin;
     while (end > begin && is_c0_control_or_space(raw_input[end - 1])) --end;
-    std::string_view input = raw_input.substr(begin, end - begin);
+    std::string storage;
+    const std::string_view input = clean_input(raw_input.substr(begin, end - begin), storage);
 
-    std::string cleaned;
-    const bool bad_utf8 = !is_valid_utf8(input);
-    if (bad_utf8) {
-        cleaned = replace_invalid_utf8(input);
-        input = cleaned;
-    }
-    // "Remove all ASCII tab or newline from input."
-    if (input.find_first_of("\t\n\r") != std::string_view::npos) {
-        std::string stripped;
-        stripped.reserve(input.size());
-        for (char ch : input) {
-            if (!is_tab_or_newline(ch)) stripped.push_back(ch);
-        }
-        cleaned = std::move(stripped);
-        input = cleaned;
-    }
-
-    Url url;
-    UrlParser parser(input, base, url, std::nullopt);
-    auto result = parser.run();
-    if (!result) return std::unexpected(std::move(result).error());
+    // One return object, so that it is built in place rather than moved out.
+    Result<Url> url{std::in_place};
+    auto result = UrlParser(input, base, *url, std::nullopt).run();
+    if (!result) url = std::unexpected(std::move(result).error());
     return url;
 }
 
 Result<void> parse_url_with_override(std::string_view raw_input, Url& url, UrlParserState state_override) {
-    std::string_view input = raw_input;
-    std::string cleaned;
-    if (!is_valid_utf8(input)) {
-        cleaned = replace_invalid_utf8(input);
-        input = cleaned;
-    }
-    if (input.find_first_of("\t\n\r") != std::string_view::npos) {
-        std::string stripped;
-        stripped.reserve(input.size());
-        for (char ch : input) {
-            if (!is_tab_or_newline(ch)) stripped.push_back(ch);
-        }
-        cleaned = std::move(stripped);
-        input = cleaned;
-    }
+    std::string storage;
+    const std::string_view input = clean_input(raw_input, storage);
     UrlParser parser(input, nullptr, url, state_override);
     return parser.run();
 }

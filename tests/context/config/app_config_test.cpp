@@ -19,7 +19,7 @@ std::string origin() {
 
 TEST(AppConfig, NamesTheProduct) {
     const weft::AppConfig config = tovra::build_app_config();
-    EXPECT_EQ(config.product_name, "Tovra");
+    EXPECT_EQ(config.productName, "Tovra");
     EXPECT_EQ(config.version, "1.0.5");
     EXPECT_EQ(config.identifier, "app.tovra.desktop");
 }
@@ -54,22 +54,22 @@ TEST(AppConfig, HasOnlyTheMainWindowAndItDiffersFromTheDefaultsInTheListedKeys) 
 
 TEST(AppConfig, BuildAndBundleValues) {
     const weft::AppConfig config = tovra::build_app_config();
-    EXPECT_EQ(config.build.dev_url.href(), "http://localhost:49427/");
-    EXPECT_EQ(config.build.dev_url.port_number(), 49427);
-    EXPECT_EQ(config.build.dev_url.pathname(), "/");
-    EXPECT_EQ(config.build.frontend_dist, "../teskel_app/dist");
+    EXPECT_EQ(config.build.devUrl.href(), "http://localhost:49427/");
+    EXPECT_EQ(config.build.devUrl.port_number(), 49427);
+    EXPECT_EQ(config.build.devUrl.pathname(), "/");
+    EXPECT_EQ(config.build.frontendDist, "../teskel_app/dist");
 
     const weft::BundleSettings& bundle = config.bundle;
     EXPECT_EQ(bundle.icon, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
                                                      "icons/128x128@2x.png", "icons/icon.icns",
                                                      "icons/icon.ico"}));
-    EXPECT_EQ(bundle.macos_minimum_system_version, "10.13");
-    EXPECT_EQ(bundle.ios_minimum_system_version, "14.0");
-    EXPECT_EQ(bundle.rpm_release, "1");
-    EXPECT_EQ(bundle.android_min_sdk_version, 24U);
-    EXPECT_EQ(bundle.dmg_window_size, (weft::BundleSize{660, 400}));
-    EXPECT_EQ(bundle.dmg_app_position, (weft::BundlePosition{180, 170}));
-    EXPECT_EQ(bundle.dmg_application_folder_position, (weft::BundlePosition{480, 170}));
+    EXPECT_EQ(bundle.macosMinimumSystemVersion, "10.13");
+    EXPECT_EQ(bundle.iosMinimumSystemVersion, "14.0");
+    EXPECT_EQ(bundle.rpmRelease, "1");
+    EXPECT_EQ(bundle.androidMinSdkVersion, 24U);
+    EXPECT_EQ(bundle.dmgWindowSize, (weft::BundleSize{660, 400}));
+    EXPECT_EQ(bundle.dmgAppPosition, (weft::BundlePosition{180, 170}));
+    EXPECT_EQ(bundle.dmgApplicationFolderPosition, (weft::BundlePosition{480, 170}));
 }
 
 TEST(AppConfig, EveryListedIconFileExists) {
@@ -83,15 +83,13 @@ TEST(AppConfig, EveryListedIconFileExists) {
 
 TEST(PluginSettings, HoldsTheDeepLinkAndUpdaterSections) {
     const weft::AppConfig config = tovra::build_app_config();
-    EXPECT_EQ(config.plugins.sections.size(), 2U);
-    EXPECT_EQ(config.plugins.section("shell"), nullptr);
+    ASSERT_EQ(config.plugins.size(), 2U);
+    ASSERT_TRUE(config.plugins.contains("deep-link"));
+    ASSERT_TRUE(config.plugins.contains("updater"));
 
-    const nlohmann::ordered_json* deep_link = config.plugins.section("deep-link");
-    ASSERT_NE(deep_link, nullptr);
-    EXPECT_EQ(deep_link->dump(), R"({"desktop":{"schemes":["tovra"]}})");
+    EXPECT_EQ(config.plugins.at("deep-link").dump(), R"({"desktop":{"schemes":["tovra"]}})");
 
-    const nlohmann::ordered_json* updater = config.plugins.section("updater");
-    ASSERT_NE(updater, nullptr);
+    const nlohmann::json* updater = &config.plugins.at("updater");
     ASSERT_TRUE(updater->is_object());
     std::vector<std::string> keys;
     for (const auto& [key, value] : updater->items()) {
@@ -102,7 +100,7 @@ TEST(PluginSettings, HoldsTheDeepLinkAndUpdaterSections) {
     EXPECT_TRUE(updater->at("timeout").is_number_unsigned());
     EXPECT_EQ(updater->at("timeout"), 30000);
 
-    const nlohmann::ordered_json& endpoints = updater->at("endpoints");
+    const nlohmann::json& endpoints = updater->at("endpoints");
     ASSERT_TRUE(endpoints.is_array());
     ASSERT_EQ(endpoints.size(), 1U);
     const std::string endpoint = endpoints[0].get<std::string>();
@@ -128,7 +126,7 @@ std::vector<unsigned char> from_base64(std::string_view text) {
 }
 
 TEST(PluginSettings, UpdaterKeyIsBase64OfAMinisignPublicKeyFile) {
-    const std::string pubkey = tovra::build_app_config().plugins.section("updater")->at("pubkey");
+    const std::string pubkey = tovra::build_app_config().plugins.at("updater").at("pubkey");
     ASSERT_EQ(pubkey.size(), 152U);
     const std::vector<unsigned char> decoded = from_base64(pubkey);
     ASSERT_FALSE(decoded.empty()) << "not Base64";

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "weft/bridge/bridge_script.hpp"
-#include "weft/plugins/event/page_listeners.hpp"
 
 namespace weft {
 namespace {
@@ -132,8 +131,8 @@ TEST_F(BridgeScript, ListenersReceiveDeliveredEventsUntilTheyUnlisten) {
     EXPECT_EQ(run("typeof unlisten"), "\"function\"");
 
     // Exactly the script native code runs for an event.
-    run(plugins::page_delivery_script("desktop:maximize-changed", "true", {1}));
-    run(plugins::page_delivery_script("desktop:maximize-changed", "false", {1, 99}));
+    run(make_event_delivery_script("desktop:maximize-changed", "true", {1}));
+    run(make_event_delivery_script("desktop:maximize-changed", "false", {1, 99}));
     EXPECT_EQ(run("got"),
               R"([{"event":"desktop:maximize-changed","payload":true},)"
               R"({"event":"desktop:maximize-changed","payload":false}])");
@@ -141,7 +140,7 @@ TEST_F(BridgeScript, ListenersReceiveDeliveredEventsUntilTheyUnlisten) {
     run("unlisten();");
     EXPECT_EQ(sent(1), wire(R"({"event":"desktop:maximize-changed","eventId":1})",
                             "plugin:event|unlisten"));
-    run(plugins::page_delivery_script("desktop:maximize-changed", "true", {1}));
+    run(make_event_delivery_script("desktop:maximize-changed", "true", {1}));
     EXPECT_EQ(run("got.length"), "2");
     // A second call sends nothing more.
     run("unlisten();");
@@ -152,8 +151,8 @@ TEST_F(BridgeScript, OnceHearsOneEventAndUnlistensItself) {
     run("var got = [];"
         "weft.once('tick', function (e) { got.push(e.payload); });");
     run("pending[0].resolve('o1');");
-    run(plugins::page_delivery_script("tick", "1", {1}));
-    run(plugins::page_delivery_script("tick", "2", {1}));
+    run(make_event_delivery_script("tick", "1", {1}));
+    run(make_event_delivery_script("tick", "2", {1}));
     EXPECT_EQ(run("got"), "[1]");
     EXPECT_EQ(sent(1), wire(R"({"event":"tick","eventId":1})", "plugin:event|unlisten"));
     EXPECT_EQ(run("sent.length"), "2");
@@ -164,7 +163,7 @@ TEST_F(BridgeScript, ARefusedListenLeavesNoHandlerBehind) {
         "weft.listen('tick', function (e) { got.push(e); }).then(record('ok'), record('err'));");
     run(R"(pending[0].resolve('e"Command plugin:event|listen not allowed by ACL"');)");
     EXPECT_EQ(run("seen"), R"([["err","Command plugin:event|listen not allowed by ACL"]])");
-    run(plugins::page_delivery_script("tick", "1", {1}));
+    run(make_event_delivery_script("tick", "1", {1}));
     EXPECT_EQ(run("got.length"), "0");
     run("weft.listen('tick', 5).then(record('ok'), function (e) { seen.push(e.name); });");
     EXPECT_EQ(run("seen[1]"), "\"TypeError\"");
@@ -176,7 +175,7 @@ TEST_F(BridgeScript, OneThrowingHandlerDoesNotStopTheOthers) {
         "weft.listen('e', function () { throw new Error('first'); });"
         "weft.listen('e', function (e) { got.push(e.payload); });");
     run("pending[0].resolve('o1'); pending[1].resolve('o2');");
-    run(plugins::page_delivery_script("e", "\"p\"", {1, 2}));
+    run(make_event_delivery_script("e", "\"p\"", {1, 2}));
     EXPECT_EQ(run("got"), R"(["p"])");
     EXPECT_EQ(run("reported"), R"(["first"])");
 }
@@ -185,12 +184,12 @@ TEST_F(BridgeScript, EventTextNeverBecomesScript) {
     run("var got = [];"
         "weft.listen('a\"b\\u2028', function (e) { got.push(e); });");
     run("pending[0].resolve('o1');");
-    run(plugins::page_delivery_script("a\"b\u2028", R"({"s":"</script>\u2028'\"); x("})", {1}));
+    run(make_event_delivery_script("a\"b\u2028", R"({"s":"</script>\u2028'\"); x("})", {1}));
     EXPECT_EQ(run("got.length === 1 && got[0].event === 'a\"b\\u2028' && "
                   "got[0].payload.s === '</script>\\u2028\\'\"); x('"),
               "true");
     // A payload that is not JSON is dropped, not run.
-    run(plugins::page_delivery_script("a\"b\u2028", "1); got.push('ran'", {1}));
+    run(make_event_delivery_script("a\"b\u2028", "1); got.push('ran'", {1}));
     EXPECT_EQ(run("got.length"), "1");
 }
 

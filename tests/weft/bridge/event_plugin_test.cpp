@@ -11,13 +11,13 @@
 #include "weft/app/app_core.hpp"
 #include "weft/app/builder.hpp"
 #include "weft/backend/headless/headless_backend.hpp"
+#include "weft/bridge/bridge_script.hpp"
 #include "weft/plugins/event/event_plugin.hpp"
 #include "weft/plugins/event/page_listeners.hpp"
 
 namespace weft {
 namespace {
 
-using plugins::page_delivery_script;
 
 struct Reply {
     bool ok = false;
@@ -105,10 +105,10 @@ TEST_F(EventPluginTest, EveryEventReachesEveryPageListenerOfItsName) {
     listen("other", "desktop:maximize-changed", 7);
 
     ASSERT_TRUE(app_->handle().emit("desktop:maximize-changed", "true"));
-    EXPECT_EQ(scripts("main"), std::vector<std::string>{page_delivery_script(
+    EXPECT_EQ(scripts("main"), std::vector<std::string>{make_event_delivery_script(
                                    "desktop:maximize-changed", "true", {1, 2})});
     EXPECT_EQ(scripts("other"), std::vector<std::string>{
-                                    page_delivery_script("desktop:maximize-changed", "true", {7})});
+                                    make_event_delivery_script("desktop:maximize-changed", "true", {7})});
     EXPECT_TRUE(scripts("quiet").empty());
 
     // An event with no page listeners runs no script anywhere.
@@ -122,7 +122,7 @@ TEST_F(EventPluginTest, AnEventEmittedOffTheMainThreadIsDeliveredOnIt) {
     std::thread([app = app_->handle()] {
         (void)app.emit("desktop:update-available", "\"1.0.6\"");
     }).join();
-    EXPECT_EQ(scripts("main"), std::vector<std::string>{page_delivery_script(
+    EXPECT_EQ(scripts("main"), std::vector<std::string>{make_event_delivery_script(
                                    "desktop:update-available", "\"1.0.6\"", {1})});
 }
 
@@ -136,14 +136,14 @@ TEST_F(EventPluginTest, UnlistenAndNavigationEndRegistrations) {
     // Unlistening what is not registered is not an error.
     EXPECT_TRUE(call("unlisten", "main", {{"event", "e"}, {"eventId", 42}}).ok);
     ASSERT_TRUE(app_->handle().emit("e", "null"));
-    EXPECT_EQ(scripts("main"), std::vector<std::string>{page_delivery_script("e", "null", {2})});
+    EXPECT_EQ(scripts("main"), std::vector<std::string>{make_event_delivery_script("e", "null", {2})});
     (void)scripts("other");
 
     // A new document in `main` starts without listeners; `other` keeps its own.
     core()->on_page_navigated("main");
     ASSERT_TRUE(app_->handle().emit("e", "null"));
     EXPECT_TRUE(scripts("main").empty());
-    EXPECT_EQ(scripts("other"), std::vector<std::string>{page_delivery_script("e", "null", {1})});
+    EXPECT_EQ(scripts("other"), std::vector<std::string>{make_event_delivery_script("e", "null", {1})});
 }
 
 TEST_F(EventPluginTest, APageEmitReachesNativeAndPageListenersAndSaysItCameFromAPage) {
@@ -159,7 +159,7 @@ TEST_F(EventPluginTest, APageEmitReachesNativeAndPageListenersAndSaysItCameFromA
     EXPECT_EQ(heard[0].source.kind, EventSource::Kind::Page);
     EXPECT_EQ(heard[0].source.webview_label, "main");
     EXPECT_EQ(scripts("other"),
-              std::vector<std::string>{page_delivery_script("hello", R"({"n":1})", {4})});
+              std::vector<std::string>{make_event_delivery_script("hello", R"({"n":1})", {4})});
 
     // Without a payload the event carries null.
     EXPECT_TRUE(call("emit", "main", {{"event", "hello"}}).ok);
@@ -187,9 +187,9 @@ TEST_F(EventPluginTest, EmitToReachesOnlyTheTargetsPageButEveryNativeListener) {
     EXPECT_TRUE(
         call("emit_to", "main", {{"target", "other"}, {"event", "poke"}, {"payload", 1}}).ok);
     EXPECT_EQ(heard, (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(scripts("main"), std::vector<std::string>{page_delivery_script("poke", "2", {1})});
-    EXPECT_EQ(scripts("other"), (std::vector<std::string>{page_delivery_script("poke", "2", {1}),
-                                                          page_delivery_script("poke", "1", {1})}));
+    EXPECT_EQ(scripts("main"), std::vector<std::string>{make_event_delivery_script("poke", "2", {1})});
+    EXPECT_EQ(scripts("other"), (std::vector<std::string>{make_event_delivery_script("poke", "2", {1}),
+                                                          make_event_delivery_script("poke", "1", {1})}));
 
     // A target with no such webview: native listeners only.
     EXPECT_TRUE(

@@ -5,6 +5,7 @@
 #include "weft/app/app_core.hpp"
 #include "weft/app/event.hpp"
 #include "weft/app/invoke.hpp"
+#include "weft/bridge/bridge_script.hpp"
 
 namespace weft::plugins {
 
@@ -58,7 +59,7 @@ std::string payload_arg(const Invoke& invoke) {
 
 }  // namespace
 
-Result<void> EventPlugin::initialize(const AppHandle& app, const nlohmann::ordered_json* settings) {
+Result<void> EventPlugin::initialize(const AppHandle& app, const nlohmann::json* settings) {
     (void)settings;
     detail::AppCore* core = app.core().get();
     state_->core = core;
@@ -86,7 +87,7 @@ void EventPlugin::deliver_to_pages(State& state, const Event& event) {
             state.listeners.drop(target.webview);
             continue;
         }
-        (void)entry->native->eval(page_delivery_script(event.name, event.payload, target.ids));
+        (void)entry->native->eval(make_event_delivery_script(event.name, event.payload, target.ids));
     }
 }
 

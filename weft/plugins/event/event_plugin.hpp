@@ -27,7 +27,7 @@ public:
     static constexpr std::string_view kName = "event";
 
     [[nodiscard]] std::string_view name() const override { return kName; }
-    Result<void> initialize(const AppHandle& app, const nlohmann::ordered_json* settings) override;
+    Result<void> initialize(const AppHandle& app, const nlohmann::json* settings) override;
     bool handle(std::string_view command, Invoke& invoke) override;
 
     // Only for inspection (tests).

@@ -1,19 +1,6 @@
 #include "weft/plugins/event/page_listeners.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include "weft/bridge/bridge_script.hpp"
-
 namespace weft::plugins {
-
-namespace {
-
-std::string string_literal(std::string_view text) {
-    // Invalid UTF-8 from native code is replaced rather than thrown on the main loop.
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-}  // namespace
 
 void PageListeners::add(std::string_view webview, std::string_view event, PageHandlerId id) {
     std::lock_guard lock(mutex_);
@@ -64,24 +51,6 @@ std::vector<PageListeners::Target> PageListeners::listeners_of(std::string_view 
         }
     }
     return targets;
-}
-
-std::string page_delivery_script(std::string_view event, std::string_view payload_json,
-                                 const std::vector<PageHandlerId>& ids) {
-    const std::string function(kBridgeDeliverFunction);
-    std::string script = "typeof " + function + "===\"function\"&&" + function + "(";
-    script += string_literal(event);
-    script += ',';
-    script += string_literal(payload_json);
-    script += ",[";
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i != 0) {
-            script += ',';
-        }
-        script += std::to_string(ids[i]);
-    }
-    script += "]);";
-    return script;
 }
 
 }  // namespace weft::plugins

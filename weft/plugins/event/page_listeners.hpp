@@ -36,10 +36,4 @@ private:
     std::map<std::string, ByEvent, std::less<>> webviews_;
 };
 
-// The script that hands one event to the listed handlers of a page's bridge. The name and
-// the payload's JSON text travel as string literals, so that no text of an event can become
-// script; a payload that is not JSON is dropped by the page.
-std::string page_delivery_script(std::string_view event, std::string_view payload_json,
-                                 const std::vector<PageHandlerId>& ids);
-
 }  // namespace weft::plugins

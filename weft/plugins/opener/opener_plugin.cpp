@@ -5,7 +5,7 @@
 
 namespace weft::plugins {
 
-Result<void> OpenerPlugin::initialize(const AppHandle& app, const nlohmann::ordered_json* settings) {
+Result<void> OpenerPlugin::initialize(const AppHandle& app, const nlohmann::json* settings) {
     (void)settings;
     app.manage(std::make_shared<Opener>());
     return {};
