@@ -36,7 +36,14 @@ tovra_add_build_options(NAME tovra_build_options_e2e
   TRUST_CERT "${TOVRA_E2E_TLS_DIR}/server.pem")
 add_dependencies(tovra_build_options_e2e tovra_e2e_certs)
 
-add_executable(tovra-desktop-e2e "${PROJECT_SOURCE_DIR}/src/main.cpp")
+# Its own web-client build too: the index over dist/ is linked as object code, so its
+# `embedded_asset_tables` is defined before the linker looks into the program's asset library,
+# whose member is then never pulled in.
+tovra_embed_assets(TARGET tovra_web_assets_e2e DIST "${TOVRA_E2E_DIR}/dist"
+  FUNCTION embedded_asset_tables DEPENDS "${TOVRA_E2E_DIR}/dist/index.html")
+
+add_executable(tovra-desktop-e2e "${PROJECT_SOURCE_DIR}/src/main.cpp"
+  $<TARGET_OBJECTS:tovra_web_assets_e2e>)
 tovra_target_warnings(tovra-desktop-e2e)
 target_link_libraries(tovra-desktop-e2e PRIVATE tovra_shell weft_backend_gtk tovra_build_options_e2e)
 set_target_properties(tovra-desktop-e2e PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TOVRA_E2E_DIR}")
