@@ -43,23 +43,30 @@ run_benchmarks() {
 }
 
 run_fuzzers() {
-  local list=build/fuzz/tovra-fuzzers.txt status=0 program name corpus seeds
+  local list=build/fuzz/tovra-fuzzers.txt status=0 program name source extra dict
   local work=build/fuzz/runs
   rm -rf "${work}"
   while IFS= read -r program; do
     [ -n "${program}" ] || continue
     name=${program##*/}
-    corpus=${work}/${name}/corpus
-    mkdir -p "${corpus}" "${work}/${name}/artifacts"
-    seeds=()
-    for dir in "fuzz/${name}/corpus" "fuzz/${name#fuzz_}/corpus"; do
-      [ -d "${dir}" ] && seeds+=("${dir}")
+    # The fuzzer's source folder (fuzz/<dir>) may hold a seed corpus and a dictionary.
+    source=${program#"$(pwd)/build/fuzz/"}
+    source=${source%/*}
+    extra=()
+    for dict in "${source}"/*.dict; do
+      [ -f "${dict}" ] && extra+=("-dict=${dict}")
     done
+    mkdir -p "${work}/${name}/corpus" "${work}/${name}/artifacts"
+    [ -d "${source}/corpus" ] && cp -r "${source}/corpus/." "${work}/${name}/corpus/"
     echo "--- ${name} (${fuzz_seconds} s)"
-    "${program}" -max_total_time="${fuzz_seconds}" -print_final_stats=1 \
-      -artifact_prefix="${work}/${name}/artifacts/" "${corpus}" "${seeds[@]}" \
-      >"${work}/${name}/log" 2>&1 || { status=1; tail -n 60 "${work}/${name}/log"; }
-    grep -E '^stat::number_of_executed_units|^Done' "${work}/${name}/log" || true
+    if "${program}" -max_total_time="${fuzz_seconds}" -print_final_stats=1 "${extra[@]}" \
+      -artifact_prefix="${work}/${name}/artifacts/" "${work}/${name}/corpus" \
+      >"${work}/${name}/log" 2>&1; then
+      grep -E '^stat::number_of_executed_units' "${work}/${name}/log" || true
+    else
+      status=1
+      tail -n 60 "${work}/${name}/log"
+    fi
   done <"${list}"
   return "${status}"
 }
