@@ -78,7 +78,9 @@ int GtkBackend::run(BackendListener& listener, std::function<void()> on_ready) {
     return code;
 }
 
-bool GtkBackend::is_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+bool GtkBackend::is_main_thread() const {
+    return std::this_thread::get_id() == main_thread_;
+}
 
 bool GtkBackend::dispatch(std::function<void()> task) {
     std::lock_guard lock(mutex_);
@@ -166,6 +168,8 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const WindowSett
 
 namespace weft {
 
-std::unique_ptr<Backend> make_default_backend() { return std::make_unique<gtk::GtkBackend>(); }
+std::unique_ptr<Backend> make_default_backend() {
+    return std::make_unique<gtk::GtkBackend>();
+}
 
 }  // namespace weft

@@ -19,7 +19,7 @@
 namespace weft::gtk {
 
 class GtkBackend final : public Backend {
-public:
+  public:
     GtkBackend();
     GtkBackend(const GtkBackend&) = delete;
     GtkBackend& operator=(const GtkBackend&) = delete;
@@ -39,7 +39,7 @@ public:
     // scheme and every scheme the application registered.
     [[nodiscard]] bool is_local_scheme(std::string_view scheme) const;
 
-private:
+  private:
     // Registers the local asset scheme and the trusted test certificates, once. Main thread.
     Result<void> prepare_web_context(const WebviewSetup& webview);
     static gboolean run_queued(gpointer self);
