@@ -95,6 +95,20 @@ bool GtkBackend::dispatch(std::function<void()> task) {
     return true;
 }
 
+void GtkBackend::stop_dispatch() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        loop_ended_ = true;
+        if (wake_source_ != 0) {
+            g_source_remove(wake_source_);
+            wake_source_ = 0;
+        }
+        dropped.swap(queue_);
+    }
+    // Dropped outside the lock: a task's destructor may release a waiter that dispatches.
+}
+
 gboolean GtkBackend::run_queued(gpointer self) {
     auto* backend = static_cast<GtkBackend*>(self);
     std::deque<std::function<void()>> tasks;

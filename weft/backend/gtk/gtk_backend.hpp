@@ -28,6 +28,7 @@ class GtkBackend final : public Backend {
     int run(BackendListener& listener, std::function<void()> on_ready) override;
     [[nodiscard]] bool is_main_thread() const override;
     bool dispatch(std::function<void()> task) override;
+    void stop_dispatch() override;
     bool request_exit(int code) override;
     Result<std::unique_ptr<NativeWindow>> create_window(const WindowSettings& settings,
                                                         const WebviewSetup& webview) override;
