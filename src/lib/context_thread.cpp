@@ -54,7 +54,9 @@ weft::Result<void> run_on_thread_with_stack(std::size_t stack_size, std::string_
         error != 0) {
         return weft::fail(std::strerror(error));
     }
-    pthread_join(thread, nullptr);
+    if (const int error = pthread_join(thread, nullptr); error != 0) {
+        return weft::fail(std::strerror(error));
+    }
     return {};
 }
 

@@ -23,6 +23,8 @@ inline constexpr std::string_view DESKTOP_PLATFORM = "linux";
 inline constexpr std::string_view DESKTOP_PLATFORM = "macos";
 #elif defined(_WIN32)
 inline constexpr std::string_view DESKTOP_PLATFORM = "windows";
+#else
+#error "unsupported system"
 #endif
 inline constexpr std::string_view DESKTOP_CHANNEL = "stable";
 

@@ -13,16 +13,15 @@ namespace tovra {
 
 namespace {
 
-constexpr std::string_view kNotWebviewWindow = "current webview is not a webview window";
-
-// The window that holds the calling webview; replies with the platform's error when there is
-// no such webview window.
+// The window that holds the calling webview; replies with the platform's error when it is
+// not a webview window.
 std::optional<weft::WebviewWindow> calling_window(const weft::Invoke& invoke) {
-    auto window = invoke.app.get_webview_window(invoke.window_label);
+    auto window = invoke.webview_window();
     if (!window) {
-        invoke.resolver.reject(kNotWebviewWindow);
+        invoke.resolver.reject(window.error().message());
+        return std::nullopt;
     }
-    return window;
+    return std::move(*window);
 }
 
 void window_close(const weft::Invoke& invoke) {
@@ -84,11 +83,8 @@ asio::awaitable<void> open_external(weft::Invoke invoke) {
         invoke.resolver.reject(BLOCKED_URL_MESSAGE);
         co_return;
     }
+    // The opener plugin is registered at start-up, so its state is always there.
     const auto opener = invoke.app.try_state<weft::plugins::Opener>();
-    if (!opener) {
-        invoke.resolver.reject("the opener is not registered");
-        co_return;
-    }
     if (auto opened = opener->open_url(*url, std::nullopt); !opened) {
         invoke.resolver.reject(opened.error().message());
         co_return;

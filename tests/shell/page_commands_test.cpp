@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "shell_fixture.hpp"
+#include "src/lib/desktop_info.hpp"
+#include "src/lib/main_window.hpp"
 #include "weft/plugins/opener/opener.hpp"
 
 namespace tovra::testing {
@@ -133,8 +135,9 @@ TEST_F(PageCommandsTest, ToggleMaximizeFlipsTheStateAndThePageHearsIt) {
 }
 
 TEST_F(PageCommandsTest, DesktopInfoIsTheSameObjectWhateverTheArguments) {
-    const std::string expected =
-        R"({"version":"1.0.5","channel":"stable","arch":"x86_64","platform":"linux"})";
+    const std::string expected = R"({"version":"1.0.5","channel":"stable","arch":")" +
+                                 std::string(DESKTOP_ARCH) + R"(","platform":")" +
+                                 std::string(DESKTOP_PLATFORM) + R"("})";
     for (const char* args : {"{}", R"({"x":1})", "[1,2]", "not json"}) {
         const auto reply = call("get_desktop_info", args);
         EXPECT_TRUE(reply.ok) << args;
@@ -223,6 +226,48 @@ TEST_F(PageCommandsTest, TwoQuickOpenExternalCallsAreEachAnsweredOnce) {
     EXPECT_EQ(replies_a, 1);
     EXPECT_EQ(replies_b, 1);
     EXPECT_EQ(opened(1), std::vector<std::string>{"1:https://a/"});
+}
+
+}  // namespace
+}  // namespace tovra::testing
+
+namespace tovra::testing {
+namespace {
+
+using PlatformBoundaryTest = ShellTest;
+
+TEST_F(PlatformBoundaryTest, PlatformCommandsGoThroughTheAccessCheckAndTheSixDoNot) {
+    start([](weft::AppContext& context) {
+        weft::WindowSettings other;
+        other.label = "other";
+        context.configuration.windows.push_back(other);
+    });
+    const auto refused = call("plugin:window|close", "{}", "other");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.json, json_string("Command plugin:window|close not allowed by ACL"));
+
+    // The program's own commands are answered from any window.
+    EXPECT_TRUE(call("get_desktop_info", "{}", "other").ok);
+    EXPECT_EQ(call("window_close", "{}", "other").json, "null");
+    EXPECT_FALSE(main_window().visible);
+}
+
+TEST_F(PlatformBoundaryTest, ANameThatIsNotUtf8IsAnsweredNotFound) {
+    start();
+    const auto reply = call("window_close\xff");
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(nlohmann::json::parse(reply.json).get<std::string>(),
+              "Command window_close\xEF\xBF\xBD not found");
+    EXPECT_TRUE(main_window().visible);
+}
+
+TEST_F(PlatformBoundaryTest, AWindowOperationFromAWorkerFailsOnceTheLoopIsGone) {
+    start();
+    backend().stop_dispatch();
+    weft::Result<void> shown;
+    std::thread worker([&, window = *get_main_window(handle())] { shown = window.show(); });
+    worker.join();
+    EXPECT_FALSE(shown.has_value());
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ int App::run_until_exit() {
     return core_->backend().run(*core_, [this] { start(); });
 }
 
-void App::run() { std::exit(run_until_exit()); }
+void App::run() {
+    const int code = run_until_exit();
+    // Worker tasks may still be running; static destructors must not run under them.
+    core_->runtime().pool().stop();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
 
 }  // namespace weft

@@ -107,6 +107,8 @@ void AppCore::on_window_event(std::string_view label, WindowEvent& event) {
     for (const auto& listener : listeners) {
         (*listener)(destroyed);
     }
+    std::lock_guard lock(entry->listeners_mutex);
+    entry->listeners.clear();
 }
 
 const Url* AppCore::page_url_for(std::string_view webview_label, const std::string& page_url) {
@@ -164,7 +166,7 @@ void AppCore::on_page_message(PageMessage message) {
 void AppCore::dispatch_invoke(Invoke invoke, bool page_is_local) {
     const bool is_plugin_command = invoke.command.starts_with(kPluginPrefix);
     const AccessAuthority& authority = context_.authority;
-    if (is_plugin_command || authority.check_app_commands) {
+    if (authority.requires_check(invoke.command)) {
         PageOrigin origin;
         if (page_is_local) {
             origin.kind = PageOrigin::Kind::Local;
@@ -219,6 +221,8 @@ void AppCore::add_state(std::type_index type, std::shared_ptr<void> state) {
 }
 
 void AppCore::shutdown() {
+    // Workers waiting for the main thread must be released before they are joined.
+    backend_->stop_dispatch();
     runtime_->stop();
     runtime_->clock().drop_sleepers();
     decltype(windows_) windows;
@@ -244,7 +248,8 @@ void AppCore::shutdown() {
 
 void AppCore::request_exit(int code) {
     if (!backend_->request_exit(code)) {
-        std::exit(code);
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
 }
 

@@ -57,12 +57,18 @@ public:
         if (backend_->is_main_thread()) {
             return work();
         }
-        std::packaged_task<R()> task(std::forward<F>(work));
-        auto result = task.get_future();
-        if (!backend_->dispatch([&task] { task(); })) {
+        // The queued callable owns the task: if the loop drops it unrun, the promise breaks
+        // and the caller hears about it instead of waiting forever.
+        auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(work));
+        auto result = task->get_future();
+        if (!backend_->dispatch([task] { (*task)(); })) {
             return fail("the event loop is not running");
         }
-        return result.get();
+        try {
+            return result.get();
+        } catch (const std::future_error&) {
+            return fail("the event loop is not running");
+        }
     }
 
     bool run_on_main_thread(std::function<void()> task);

@@ -4,13 +4,23 @@
 
 namespace weft {
 
+namespace {
+
+// Text from a page may carry invalid UTF-8 (a command name, an argument echoed in an error);
+// a reply must never throw on it.
+std::string dump_json(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
 struct InvokeResolver::Channel {
     explicit Channel(Sink s) : sink(std::move(s)) {}
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
     ~Channel() {
         if (!done.exchange(true) && sink) {
-            sink(false, nlohmann::json("command ended without a reply").dump());
+            sink(false, "\"command ended without a reply\"");
         }
     }
 
@@ -31,7 +41,7 @@ struct InvokeResolver::Channel {
 InvokeResolver::InvokeResolver(Sink sink) : channel_(std::make_shared<Channel>(std::move(sink))) {}
 
 bool InvokeResolver::resolve(const nlohmann::json& value) const {
-    return channel_->send(true, value.dump());
+    return channel_->send(true, dump_json(value));
 }
 
 bool InvokeResolver::resolve_json(std::string json) const {
@@ -39,10 +49,17 @@ bool InvokeResolver::resolve_json(std::string json) const {
 }
 
 bool InvokeResolver::reject(const nlohmann::json& value) const {
-    return channel_->send(false, value.dump());
+    return channel_->send(false, dump_json(value));
 }
 
 bool InvokeResolver::answered() const { return channel_->done.load(); }
+
+Result<WebviewWindow> Invoke::webview_window() const {
+    if (auto window = app.get_webview_window(window_label)) {
+        return std::move(*window);
+    }
+    return fail("current webview is not a webview window");
+}
 
 Result<std::string> Invoke::string_arg(std::string_view key) const {
     const auto invalid = [&](const std::string& why) {

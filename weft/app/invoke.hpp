@@ -55,6 +55,10 @@ struct Invoke {
     InvokeResolver resolver;
     AppHandle app;
 
+    // The window that holds the calling webview, as a webview window; fails with the
+    // platform's error when it is not one.
+    [[nodiscard]] Result<WebviewWindow> webview_window() const;
+
     // Reads one argument as a JSON string. Fails with the platform's invalid-arguments error
     // that names the key and the command (missing key, wrong type, or a raw body).
     [[nodiscard]] Result<std::string> string_arg(std::string_view key) const;

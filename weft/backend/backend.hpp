@@ -105,6 +105,10 @@ public:
     // loop is gone and the task will never run.
     virtual bool dispatch(std::function<void()> task) = 0;
 
+    // Refuses every later dispatch and drops the tasks still queued (tear-down). Callable
+    // from any thread.
+    virtual void stop_dispatch() {}
+
     // Asks the loop to end; `run` then returns `code`. Callable from any thread; false when
     // the request could not be handed to the loop.
     virtual bool request_exit(int code) = 0;

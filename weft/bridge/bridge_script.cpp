@@ -185,8 +185,8 @@ std::string make_event_delivery_script(std::string_view event, std::string_view 
 
 std::string make_bridge_script(std::string_view ipc_key) {
     std::string script;
-    script.reserve(kBefore.size() + ipc_key.size() + kAfter.size() +
-                   kBridgeDeliverFunction.size() + kEnd.size());
+    script.reserve(kBefore.size() + ipc_key.size() + kAfter.size() + kBridgeDeliverFunction.size() +
+                   kEnd.size());
     script.append(kBefore);
     script.append(ipc_key);
     script.append(kAfter);

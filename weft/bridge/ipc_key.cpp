@@ -25,8 +25,8 @@ Result<std::string> make_ipc_key() {
         }
         filled += static_cast<std::size_t>(got);
     }
-    auto key = z85_encode(bytes);
-    return *key;
+    // Sixteen bytes are four Z85 groups, so the encoding cannot fail.
+    return z85_encode(bytes).value();
 }
 
 }  // namespace weft

@@ -9,8 +9,8 @@ namespace {
 bool same_key(std::string_view given, std::string_view key) {
     unsigned char differ = 0;
     for (std::size_t i = 0; i < key.size(); ++i) {
-        differ = static_cast<unsigned char>(differ | (static_cast<unsigned char>(given[i]) ^
-                                                      static_cast<unsigned char>(key[i])));
+        differ = static_cast<unsigned char>(
+            differ | (static_cast<unsigned char>(given[i]) ^ static_cast<unsigned char>(key[i])));
     }
     return differ == 0;
 }

@@ -1,14 +1,13 @@
 // The bridge script run in a JavaScript engine of its own, with a stand-in for the webview's
 // message handler: what the page sends, and what it makes of replies and delivered events.
 
-#include <jsc/jsc.h>
+#include "weft/bridge/bridge_script.hpp"
 
 #include <gtest/gtest.h>
+#include <jsc/jsc.h>
 
 #include <memory>
 #include <string>
-
-#include "weft/bridge/bridge_script.hpp"
 
 namespace weft {
 namespace {
@@ -29,7 +28,7 @@ function record(label) { return function (value) { seen.push([label, value]); };
 )js";
 
 class BridgeScript : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         context_.reset(jsc_context_new());
         run(kPrelude);
@@ -50,9 +49,7 @@ protected:
         return json ? std::string(json.get()) : std::string("undefined");
     }
 
-    std::string sent(int index) {
-        return run("sent[" + std::to_string(index) + "]");
-    }
+    std::string sent(int index) { return run("sent[" + std::to_string(index) + "]"); }
 
     static std::string wire(std::string_view args, std::string_view command) {
         return nlohmann_like_quote(std::string(kKey) + std::string(args) + "\n" +
@@ -75,7 +72,7 @@ protected:
         return out + "\"";
     }
 
-private:
+  private:
     std::unique_ptr<JSCContext, decltype(&g_object_unref)> context_{nullptr, &g_object_unref};
 };
 
@@ -125,21 +122,20 @@ TEST_F(BridgeScript, ListenersReceiveDeliveredEventsUntilTheyUnlisten) {
     run("var unlisten; var got = [];"
         "weft.listen('desktop:maximize-changed', function (e) { got.push(e); })"
         "  .then(function (f) { unlisten = f; });");
-    EXPECT_EQ(sent(0), wire(R"({"event":"desktop:maximize-changed","handler":1})",
-                            "plugin:event|listen"));
+    EXPECT_EQ(sent(0),
+              wire(R"({"event":"desktop:maximize-changed","handler":1})", "plugin:event|listen"));
     run("pending[0].resolve('o1');");
     EXPECT_EQ(run("typeof unlisten"), "\"function\"");
 
     // Exactly the script native code runs for an event.
     run(make_event_delivery_script("desktop:maximize-changed", "true", {1}));
     run(make_event_delivery_script("desktop:maximize-changed", "false", {1, 99}));
-    EXPECT_EQ(run("got"),
-              R"([{"event":"desktop:maximize-changed","payload":true},)"
-              R"({"event":"desktop:maximize-changed","payload":false}])");
+    EXPECT_EQ(run("got"), R"([{"event":"desktop:maximize-changed","payload":true},)"
+                          R"({"event":"desktop:maximize-changed","payload":false}])");
 
     run("unlisten();");
-    EXPECT_EQ(sent(1), wire(R"({"event":"desktop:maximize-changed","eventId":1})",
-                            "plugin:event|unlisten"));
+    EXPECT_EQ(sent(1),
+              wire(R"({"event":"desktop:maximize-changed","eventId":1})", "plugin:event|unlisten"));
     run(make_event_delivery_script("desktop:maximize-changed", "true", {1}));
     EXPECT_EQ(run("got.length"), "2");
     // A second call sends nothing more.
@@ -198,15 +194,15 @@ TEST_F(BridgeScript, EmitAndEmitToSendTheirArguments) {
         "weft.emitTo('main', 'hello', [1, 2]);");
     EXPECT_EQ(sent(0), wire(R"({"event":"hello","payload":{"n":1}})", "plugin:event|emit"));
     EXPECT_EQ(sent(1), wire(R"({"event":"bare"})", "plugin:event|emit"));
-    EXPECT_EQ(sent(2), wire(R"({"target":"main","event":"hello","payload":[1,2]})",
-                            "plugin:event|emit_to"));
+    EXPECT_EQ(sent(2),
+              wire(R"({"target":"main","event":"hello","payload":[1,2]})", "plugin:event|emit_to"));
 }
 
 TEST(BridgeScriptWithoutHandler, DefinesNothingWhereTheHandlerIsMissing) {
     std::unique_ptr<JSCContext, decltype(&g_object_unref)> context(jsc_context_new(),
                                                                    &g_object_unref);
-    const std::string script = "var window = globalThis;" + make_bridge_script(kKey) +
-                               ";typeof window.weft";
+    const std::string script =
+        "var window = globalThis;" + make_bridge_script(kKey) + ";typeof window.weft";
     std::unique_ptr<JSCValue, decltype(&g_object_unref)> value(
         jsc_context_evaluate(context.get(), script.c_str(), -1), &g_object_unref);
     std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value.get()), &g_free);

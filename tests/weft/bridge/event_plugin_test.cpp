@@ -1,6 +1,8 @@
 // The built-in event group on the headless backend: what pages register, where every event
 // goes, and when a page's registrations end.
 
+#include "weft/plugins/event/event_plugin.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,12 +14,10 @@
 #include "weft/app/builder.hpp"
 #include "weft/backend/headless/headless_backend.hpp"
 #include "weft/bridge/bridge_script.hpp"
-#include "weft/plugins/event/event_plugin.hpp"
 #include "weft/plugins/event/page_listeners.hpp"
 
 namespace weft {
 namespace {
-
 
 struct Reply {
     bool ok = false;
@@ -25,7 +25,7 @@ struct Reply {
 };
 
 class EventPluginTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AppContext context;
         for (const char* label : {"main", "other", "quiet"}) {
@@ -47,9 +47,7 @@ protected:
 
     void TearDown() override { app_.reset(); }
 
-    [[nodiscard]] std::shared_ptr<detail::AppCore> core() const {
-        return app_->handle().core();
-    }
+    [[nodiscard]] std::shared_ptr<detail::AppCore> core() const { return app_->handle().core(); }
 
     // A command of the group as the page of `webview` sends it, past the access check.
     Reply call(std::string_view command, const std::string& webview, nlohmann::json args) {
@@ -107,8 +105,8 @@ TEST_F(EventPluginTest, EveryEventReachesEveryPageListenerOfItsName) {
     ASSERT_TRUE(app_->handle().emit("desktop:maximize-changed", "true"));
     EXPECT_EQ(scripts("main"), std::vector<std::string>{make_event_delivery_script(
                                    "desktop:maximize-changed", "true", {1, 2})});
-    EXPECT_EQ(scripts("other"), std::vector<std::string>{
-                                    make_event_delivery_script("desktop:maximize-changed", "true", {7})});
+    EXPECT_EQ(scripts("other"), std::vector<std::string>{make_event_delivery_script(
+                                    "desktop:maximize-changed", "true", {7})});
     EXPECT_TRUE(scripts("quiet").empty());
 
     // An event with no page listeners runs no script anywhere.
@@ -136,14 +134,16 @@ TEST_F(EventPluginTest, UnlistenAndNavigationEndRegistrations) {
     // Unlistening what is not registered is not an error.
     EXPECT_TRUE(call("unlisten", "main", {{"event", "e"}, {"eventId", 42}}).ok);
     ASSERT_TRUE(app_->handle().emit("e", "null"));
-    EXPECT_EQ(scripts("main"), std::vector<std::string>{make_event_delivery_script("e", "null", {2})});
+    EXPECT_EQ(scripts("main"),
+              std::vector<std::string>{make_event_delivery_script("e", "null", {2})});
     (void)scripts("other");
 
     // A new document in `main` starts without listeners; `other` keeps its own.
     core()->on_page_navigated("main");
     ASSERT_TRUE(app_->handle().emit("e", "null"));
     EXPECT_TRUE(scripts("main").empty());
-    EXPECT_EQ(scripts("other"), std::vector<std::string>{make_event_delivery_script("e", "null", {1})});
+    EXPECT_EQ(scripts("other"),
+              std::vector<std::string>{make_event_delivery_script("e", "null", {1})});
 }
 
 TEST_F(EventPluginTest, APageEmitReachesNativeAndPageListenersAndSaysItCameFromAPage) {
@@ -187,9 +187,11 @@ TEST_F(EventPluginTest, EmitToReachesOnlyTheTargetsPageButEveryNativeListener) {
     EXPECT_TRUE(
         call("emit_to", "main", {{"target", "other"}, {"event", "poke"}, {"payload", 1}}).ok);
     EXPECT_EQ(heard, (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(scripts("main"), std::vector<std::string>{make_event_delivery_script("poke", "2", {1})});
-    EXPECT_EQ(scripts("other"), (std::vector<std::string>{make_event_delivery_script("poke", "2", {1}),
-                                                          make_event_delivery_script("poke", "1", {1})}));
+    EXPECT_EQ(scripts("main"),
+              std::vector<std::string>{make_event_delivery_script("poke", "2", {1})});
+    EXPECT_EQ(scripts("other"),
+              (std::vector<std::string>{make_event_delivery_script("poke", "2", {1}),
+                                        make_event_delivery_script("poke", "1", {1})}));
 
     // A target with no such webview: native listeners only.
     EXPECT_TRUE(

@@ -1,23 +1,25 @@
+#include "weft/bridge/local_assets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
 #include "weft/assets/assets.hpp"
-#include "weft/bridge/local_assets.hpp"
 
 namespace weft {
 namespace {
 
 // Files stored as their own names, so a lookup's result tells which candidate it found.
 class FakeAssets final : public Assets {
-public:
+  public:
     explicit FakeAssets(std::initializer_list<std::string> paths) {
         for (const auto& path : paths) {
             files_[path] = path;
         }
     }
-    [[nodiscard]] std::optional<std::vector<std::uint8_t>> get(std::string_view key) const override {
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> get(
+        std::string_view key) const override {
         asked.emplace_back(key);
         const auto found = files_.find(std::string(key));
         if (found == files_.end()) {
@@ -32,7 +34,7 @@ public:
 
     mutable std::vector<std::string> asked;
 
-private:
+  private:
     std::map<std::string, std::string> files_;
 };
 
@@ -86,10 +88,18 @@ TEST(LocalAssets, MediaTypeFollowsTheFileFound) {
     EXPECT_EQ(find_local_asset(assets, "/x.JS")->mime_type, "text/javascript");
     EXPECT_EQ(find_local_asset(assets, "/data")->mime_type, "application/octet-stream");
     const std::pair<std::string_view, std::string_view> types[] = {
-        {"a.css", "text/css"},       {"a.svg", "image/svg+xml"}, {"a.wasm", "application/wasm"},
-        {"a.json", "application/json"}, {"a.png", "image/png"},  {"a.mp3", "audio/mpeg"},
-        {"a.mp4", "video/mp4"},      {"a.webm", "video/webm"},   {"a.ttf", "font/ttf"},
-        {"a.woff", "font/woff"},     {"a.txt", "text/plain"},    {"a.xml", "application/xml"},
+        {"a.css", "text/css"},
+        {"a.svg", "image/svg+xml"},
+        {"a.wasm", "application/wasm"},
+        {"a.json", "application/json"},
+        {"a.png", "image/png"},
+        {"a.mp3", "audio/mpeg"},
+        {"a.mp4", "video/mp4"},
+        {"a.webm", "video/webm"},
+        {"a.ttf", "font/ttf"},
+        {"a.woff", "font/woff"},
+        {"a.txt", "text/plain"},
+        {"a.xml", "application/xml"},
         {"dir.d/file", "application/octet-stream"},
     };
     for (const auto& [name, type] : types) {

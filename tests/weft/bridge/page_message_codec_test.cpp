@@ -1,8 +1,8 @@
+#include "weft/bridge/page_message_codec.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "weft/bridge/page_message_codec.hpp"
 
 namespace weft {
 namespace {
@@ -39,9 +39,9 @@ TEST(PageMessageCodec, DropsMessagesWithoutTheKey) {
     const std::string cases[] = {
         "",
         "{}\nget_desktop_info",
-        std::string(kKey),             // the key and nothing after it
-        std::string(kKey) + "{}",      // no separator
-        wrong_last,                    // one character off
+        std::string(kKey),         // the key and nothing after it
+        std::string(kKey) + "{}",  // no separator
+        wrong_last,                // one character off
         std::string(kKey.substr(0, 10)) + "\nx",
         "ABCDEFGHIJKLMNOPQRST{}\nget_desktop_info",
     };

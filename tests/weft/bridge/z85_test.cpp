@@ -1,3 +1,5 @@
+#include "weft/bridge/z85.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "weft/bridge/ipc_key.hpp"
-#include "weft/bridge/z85.hpp"
 
 namespace weft {
 namespace {

@@ -1,13 +1,13 @@
 #include "weft/backend/gtk/asset_scheme.hpp"
 
+#include <libsoup/soup.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "weft/bridge/local_assets.hpp"
-
-#include <libsoup/soup.h>
 
 namespace weft::gtk {
 

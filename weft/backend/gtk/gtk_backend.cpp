@@ -78,7 +78,9 @@ int GtkBackend::run(BackendListener& listener, std::function<void()> on_ready) {
     return code;
 }
 
-bool GtkBackend::is_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+bool GtkBackend::is_main_thread() const {
+    return std::this_thread::get_id() == main_thread_;
+}
 
 bool GtkBackend::dispatch(std::function<void()> task) {
     std::lock_guard lock(mutex_);
@@ -91,6 +93,20 @@ bool GtkBackend::dispatch(std::function<void()> task) {
         wake_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, &GtkBackend::run_queued, this, nullptr);
     }
     return true;
+}
+
+void GtkBackend::stop_dispatch() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        loop_ended_ = true;
+        if (wake_source_ != 0) {
+            g_source_remove(wake_source_);
+            wake_source_ = 0;
+        }
+        dropped.swap(queue_);
+    }
+    // Dropped outside the lock: a task's destructor may release a waiter that dispatches.
 }
 
 gboolean GtkBackend::run_queued(gpointer self) {
@@ -166,6 +182,8 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const WindowSett
 
 namespace weft {
 
-std::unique_ptr<Backend> make_default_backend() { return std::make_unique<gtk::GtkBackend>(); }
+std::unique_ptr<Backend> make_default_backend() {
+    return std::make_unique<gtk::GtkBackend>();
+}
 
 }  // namespace weft

@@ -19,7 +19,7 @@
 namespace weft::gtk {
 
 class GtkBackend final : public Backend {
-public:
+  public:
     GtkBackend();
     GtkBackend(const GtkBackend&) = delete;
     GtkBackend& operator=(const GtkBackend&) = delete;
@@ -28,6 +28,7 @@ public:
     int run(BackendListener& listener, std::function<void()> on_ready) override;
     [[nodiscard]] bool is_main_thread() const override;
     bool dispatch(std::function<void()> task) override;
+    void stop_dispatch() override;
     bool request_exit(int code) override;
     Result<std::unique_ptr<NativeWindow>> create_window(const WindowSettings& settings,
                                                         const WebviewSetup& webview) override;
@@ -39,7 +40,7 @@ public:
     // scheme and every scheme the application registered.
     [[nodiscard]] bool is_local_scheme(std::string_view scheme) const;
 
-private:
+  private:
     // Registers the local asset scheme and the trusted test certificates, once. Main thread.
     Result<void> prepare_web_context(const WebviewSetup& webview);
     static gboolean run_queued(gpointer self);

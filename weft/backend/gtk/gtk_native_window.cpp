@@ -17,7 +17,9 @@ namespace {
 // What a page that is not the top frame's bridge gets back: nothing that tells it why.
 constexpr const char* kRefused = "invalid message";
 
-int logical(double value) { return static_cast<int>(std::lround(value)); }
+int logical(double value) {
+    return static_cast<int>(std::lround(value));
+}
 
 // One page command's way back to the page. The WebKit objects in it are used and released
 // on the main thread only.
@@ -81,9 +83,9 @@ void GtkNativeWindow::build(WebKitWebContext* context, const WindowSettings& set
     const std::string handler(kBridgeHandlerName);
     webkit_user_content_manager_register_script_message_handler_with_reply(
         content_.get(), handler.c_str(), nullptr);
-    connections_.push_back(connect_signal(
-        content_.get(), ("script-message-with-reply-received::" + handler).c_str(),
-        &GtkNativeWindow::on_script_message, this));
+    connections_.push_back(
+        connect_signal(content_.get(), ("script-message-with-reply-received::" + handler).c_str(),
+                       &GtkNativeWindow::on_script_message, this));
 
     webview_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content_.get(), nullptr));
@@ -104,8 +106,8 @@ void GtkNativeWindow::build(WebKitWebContext* context, const WindowSettings& set
         connect_signal(window, "focus-in-event", &GtkNativeWindow::on_focus_in, this));
     connections_.push_back(
         connect_signal(window, "focus-out-event", &GtkNativeWindow::on_focus_out, this));
-    connections_.push_back(connect_signal(window, "notify::scale-factor",
-                                          &GtkNativeWindow::on_scale_factor, this));
+    connections_.push_back(
+        connect_signal(window, "notify::scale-factor", &GtkNativeWindow::on_scale_factor, this));
     scale_ = gtk_widget_get_scale_factor(window_.get());
 
     gtk_widget_show(GTK_WIDGET(webview_));
@@ -231,9 +233,8 @@ Result<void> GtkNativeWindow::eval(std::string script) {
     if (auto ok = alive(); !ok) {
         return ok;
     }
-    webkit_web_view_evaluate_javascript(webview_, script.data(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(webview_, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
     return {};
 }
 
@@ -366,9 +367,8 @@ void GtkNativeWindow::handle_script_message(JSCValue* value, WebKitScriptMessage
     GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-    const auto decoded =
-        decode_page_message(data == nullptr ? std::string_view() : std::string_view(data, size),
-                            ipc_key_);
+    const auto decoded = decode_page_message(
+        data == nullptr ? std::string_view() : std::string_view(data, size), ipc_key_);
     if (!decoded) {
         // A frame without the key (a subframe, or a script that found the handler): it
         // learns nothing, and nothing runs.
@@ -400,9 +400,8 @@ void GtkNativeWindow::handle_script_message(JSCValue* value, WebKitScriptMessage
                     send_reply(*pending, answer);
                     return;
                 }
-                if (!backend->dispatch([pending, answer = std::move(answer)] {
-                        send_reply(*pending, answer);
-                    })) {
+                if (!backend->dispatch(
+                        [pending, answer = std::move(answer)] { send_reply(*pending, answer); })) {
                     // The loop has ended and the page with it; WebKit objects must not be
                     // released off the main thread, so they are left to the process exit.
                     (void)pending->reply.release();

@@ -16,7 +16,7 @@ namespace weft::gtk {
 class GtkBackend;
 
 class GtkNativeWindow final : public NativeWindow {
-public:
+  public:
     static Result<std::unique_ptr<GtkNativeWindow>> create(GtkBackend& backend,
                                                            WebKitWebContext* context,
                                                            const WindowSettings& settings,
@@ -41,7 +41,7 @@ public:
     [[nodiscard]] Result<bool> is_focused() const override;
     Result<void> eval(std::string script) override;
 
-private:
+  private:
     GtkNativeWindow(GtkBackend& backend, const WindowSettings& settings, std::string ipc_key);
 
     void build(WebKitWebContext* context, const WindowSettings& settings,
@@ -54,8 +54,7 @@ private:
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
     static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
-    static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event,
-                                    gpointer self);
+    static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
     static gboolean on_focus_in(GtkWidget* widget, GdkEventFocus* event, gpointer self);
     static gboolean on_focus_out(GtkWidget* widget, GdkEventFocus* event, gpointer self);
     static void on_scale_factor(GObject* object, GParamSpec* spec, gpointer self);
@@ -64,8 +63,7 @@ private:
                                       WebKitScriptMessageReply* reply, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
-                                          WebKitWebProcessTerminationReason reason,
-                                          gpointer self);
+                                          WebKitWebProcessTerminationReason reason, gpointer self);
 
     void handle_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
     void page_navigated();

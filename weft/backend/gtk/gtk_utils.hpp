@@ -55,7 +55,7 @@ using ScriptReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ScriptReplyUnre
 
 // The out-parameter of a GLib call that can fail: `call(…, error.out())`; owns what it gets.
 class GErrorOut {
-public:
+  public:
     GErrorOut() = default;
     GErrorOut(const GErrorOut&) = delete;
     GErrorOut& operator=(const GErrorOut&) = delete;
@@ -71,14 +71,14 @@ public:
         return error_ == nullptr ? std::string() : std::string(error_->message);
     }
 
-private:
+  private:
     GError* error_ = nullptr;
 };
 
 // One signal handler connection, disconnected when the guard goes (unless the instance was
 // finalized first: the guard watches it weakly). Movable, not copyable.
 class SignalConnection {
-public:
+  public:
     SignalConnection() = default;
     SignalConnection(gpointer instance, gulong id) : instance_(instance), id_(id) {
         if (instance_ != nullptr) {
@@ -108,7 +108,7 @@ public:
         id_ = 0;
     }
 
-private:
+  private:
     void take(SignalConnection& other) noexcept {
         instance_ = other.instance_;
         id_ = other.id_;
@@ -127,8 +127,7 @@ private:
 
 // Connects a handler whose C signature the caller gives as a plain function pointer.
 template <typename Fn>
-SignalConnection connect_signal(gpointer instance, const char* signal, Fn* handler,
-                                gpointer data) {
+SignalConnection connect_signal(gpointer instance, const char* signal, Fn* handler, gpointer data) {
     const gulong id = g_signal_connect_data(instance, signal, reinterpret_cast<GCallback>(handler),
                                             data, nullptr, GConnectFlags{});
     return SignalConnection(instance, id);

@@ -157,6 +157,7 @@ int HeadlessBackend::run(BackendListener& listener, std::function<void()> on_rea
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return exit_code_.has_value() || !queue_.empty(); });
             if (queue_.empty()) {
+                closed_ = true;
                 return *exit_code_;
             }
             task = std::move(queue_.front());
@@ -173,12 +174,21 @@ bool HeadlessBackend::is_main_thread() const {
 
 bool HeadlessBackend::dispatch(std::function<void()> task) {
     std::lock_guard lock(mutex_);
-    if (failing_.contains(Operation::Dispatch)) {
+    if (closed_ || failing_.contains(Operation::Dispatch)) {
         return false;
     }
     queue_.push_back(std::move(task));
     wake_.notify_all();
     return true;
+}
+
+void HeadlessBackend::stop_dispatch() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.swap(queue_);
+    }
 }
 
 bool HeadlessBackend::request_exit(int code) {

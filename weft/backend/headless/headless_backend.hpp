@@ -98,6 +98,7 @@ public:
     bool dispatch(std::function<void()> task) override;
     bool request_exit(int code) override;
     std::shared_ptr<Clock> make_clock() override { return clock_; }
+    void stop_dispatch() override;
     Result<std::unique_ptr<NativeWindow>> create_window(const WindowSettings& settings,
                                                         const WebviewSetup& webview) override;
 
@@ -140,6 +141,8 @@ private:
     std::deque<std::function<void()>> queue_;
     std::set<Operation> failing_;
     std::optional<int> exit_code_;
+    // Set once the loop has returned or dispatch was stopped: queued work would never run.
+    bool closed_ = false;
     std::thread::id main_thread_;
     BackendListener* listener_ = nullptr;
     std::shared_ptr<VirtualClock> clock_;

@@ -87,7 +87,8 @@ void EventPlugin::deliver_to_pages(State& state, const Event& event) {
             state.listeners.drop(target.webview);
             continue;
         }
-        (void)entry->native->eval(make_event_delivery_script(event.name, event.payload, target.ids));
+        (void)entry->native->eval(
+            make_event_delivery_script(event.name, event.payload, target.ids));
     }
 }
 
@@ -118,9 +119,9 @@ bool EventPlugin::handle(std::string_view command, Invoke& invoke) {
             invoke.resolver.reject(event.error().message());
             return true;
         }
-        state_->core->events().emit(Event{std::move(*event), payload_arg(invoke),
-                                          EventSource{EventSource::Kind::Page,
-                                                      invoke.webview_label}});
+        state_->core->events().emit(
+            Event{std::move(*event), payload_arg(invoke),
+                  EventSource{EventSource::Kind::Page, invoke.webview_label}});
         invoke.resolver.resolve(nullptr);
         return true;
     }
@@ -155,6 +156,8 @@ bool EventPlugin::handle(std::string_view command, Invoke& invoke) {
     return false;
 }
 
-std::unique_ptr<Plugin> make_event_plugin() { return std::make_unique<EventPlugin>(); }
+std::unique_ptr<Plugin> make_event_plugin() {
+    return std::make_unique<EventPlugin>();
+}
 
 }  // namespace weft::plugins

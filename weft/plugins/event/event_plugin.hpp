@@ -23,7 +23,7 @@ class AppCore;
 namespace weft::plugins {
 
 class EventPlugin final : public Plugin {
-public:
+  public:
     static constexpr std::string_view kName = "event";
 
     [[nodiscard]] std::string_view name() const override { return kName; }
@@ -33,7 +33,7 @@ public:
     // Only for inspection (tests).
     [[nodiscard]] const PageListeners& page_listeners() const { return state_->listeners; }
 
-private:
+  private:
     struct State {
         detail::AppCore* core = nullptr;
         PageListeners listeners;

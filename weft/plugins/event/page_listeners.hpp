@@ -17,7 +17,7 @@ namespace weft::plugins {
 using PageHandlerId = std::uint64_t;
 
 class PageListeners {
-public:
+  public:
     void add(std::string_view webview, std::string_view event, PageHandlerId id);
     void remove(std::string_view webview, std::string_view event, PageHandlerId id);
     // Every registration of the webview (its document went away).
@@ -30,7 +30,7 @@ public:
     // The webviews with listeners of `event`, each with its handler ids in registration order.
     [[nodiscard]] std::vector<Target> listeners_of(std::string_view event) const;
 
-private:
+  private:
     using ByEvent = std::map<std::string, std::set<PageHandlerId>, std::less<>>;
     mutable std::mutex mutex_;
     std::map<std::string, ByEvent, std::less<>> webviews_;
