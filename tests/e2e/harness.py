@@ -205,6 +205,13 @@ class HttpsServer(ThreadingHTTPServer):
     allow_reuse_address = True
     request_queue_size = 64
 
+    def handle_error(self, request, client_address):
+        # A page that navigates away, or a program that is ended, drops its open requests.
+        error = sys.exc_info()[1]
+        if isinstance(error, (ConnectionError, ssl.SSLError, TimeoutError)):
+            return
+        super().handle_error(request, client_address)
+
 
 def start_https_server(state, port, cert_chain, key, origins, wait_for_port=0.0):
     """Serves the test site over HTTPS on 127.0.0.1:`port` (0: any free port). A fixed port that
