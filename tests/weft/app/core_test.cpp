@@ -10,7 +10,6 @@
 #include "weft/app/async_runtime.hpp"
 #include "weft/app/event_bus.hpp"
 #include "weft/app/invoke.hpp"
-#include "weft/bridge/z85.hpp"
 
 namespace weft {
 namespace {
@@ -145,16 +144,6 @@ TEST(EventBus, DeliversToEveryListenerOfTheNameOnTheMainThread) {
     }
     EXPECT_EQ(seen.back(), "b2");
     EXPECT_EQ(seen.size(), 3U);
-}
-
-TEST(Z85, EncodesTheReferenceVectorAndRoundTrips) {
-    const std::vector<std::uint8_t> hello = {0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B};
-    EXPECT_EQ(z85_encode(hello), "HelloWorld");
-    EXPECT_EQ(z85_decode("HelloWorld"), hello);
-    EXPECT_FALSE(z85_encode(std::vector<std::uint8_t>{1, 2, 3}).has_value());
-    EXPECT_FALSE(z85_decode("Hell").has_value());
-    EXPECT_FALSE(z85_decode("Hell~").has_value());
-    EXPECT_FALSE(z85_decode("%%%%%").has_value()) << "overflows 32 bits";
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class GtkNativeWindow final : public NativeWindow {
     static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
     static gboolean on_focus_in(GtkWidget* widget, GdkEventFocus* event, gpointer self);
     static gboolean on_focus_out(GtkWidget* widget, GdkEventFocus* event, gpointer self);
-    static void on_scale_factor(GObject* object, GParamSpec* spec, gpointer self);
+    static void on_scale_factor(GObject* object, GParamSpec* pspec, gpointer self);
     static gboolean on_resized_idle(gpointer self);
     static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
                                       WebKitScriptMessageReply* reply, gpointer self);
