@@ -56,7 +56,14 @@ constexpr std::string_view kAfter = R"js(";
   }
 
   var listeners = createObject(null);
+  // Ids start at a random point in each document, so that a delivery meant for the page
+  // before a navigation cannot land on the next page's listeners by number.
   var nextId = 1;
+  try {
+    var words = new Uint32Array(2);
+    crypto.getRandomValues(words);
+    nextId = 1 + words[0] * 65536 + (words[1] & 0xffff);
+  } catch (error) {}
 
   function deliver(event, payloadText, ids) {
     var payload;
@@ -66,12 +73,13 @@ constexpr std::string_view kAfter = R"js(";
       return;
     }
     for (var i = 0; i < ids.length; i++) {
-      var handler = listeners[ids[i]];
-      if (handler === undefined) {
+      var entry = listeners[ids[i]];
+      // A listener hears only the event it registered for.
+      if (entry === undefined || entry.event !== event) {
         continue;
       }
       try {
-        handler({ event: event, payload: payload });
+        entry.handler({ event: event, payload: payload });
       } catch (error) {
         report(error);
       }
@@ -87,7 +95,7 @@ constexpr std::string_view kAfter = R"js(";
   }
 
   function register(event, handler, id) {
-    listeners[id] = handler;
+    listeners[id] = { event: toText(event), handler: handler };
     return apply(then, invoke("plugin:event|listen", { event: event, handler: id }), [
       function () {
         return function unlisten() { return remove(event, id); };

@@ -1,11 +1,22 @@
 #include "weft/bridge/local_assets.hpp"
 
+#include "weft/url/url.hpp"
+
 #include <array>
 #include <utility>
 
 #include "weft/assets/assets.hpp"
 
 namespace weft {
+
+bool is_local_asset_origin(const char* url) {
+    if (url == nullptr) {
+        return false;
+    }
+    const auto parsed = Url::parse(url);
+    return parsed && parsed->scheme() == kLocalAssetScheme && parsed->hostname() == "localhost" &&
+           !parsed->port_number().has_value();
+}
 
 namespace {
 

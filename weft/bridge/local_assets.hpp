@@ -18,6 +18,10 @@ class Assets;
 inline constexpr std::string_view kLocalAssetScheme = "weft";
 inline constexpr std::string_view kLocalAssetOrigin = "weft://localhost";
 
+// Whether `url` is on the local asset origin itself (scheme weft, host localhost, no port):
+// only such pages are the application's own. Null or unparsable: no.
+bool is_local_asset_origin(const char* url);
+
 struct LocalAsset {
     std::vector<std::uint8_t> body;
     // The media type, from the extension of the file that was found.

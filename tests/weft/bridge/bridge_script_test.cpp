@@ -143,6 +143,17 @@ TEST_F(BridgeScript, ListenersReceiveDeliveredEventsUntilTheyUnlisten) {
     EXPECT_EQ(run("sent.length"), "2");
 }
 
+TEST_F(BridgeScript, AListenerHearsOnlyTheEventItRegisteredFor) {
+    // A delivery aimed at an id of the previous document must not reach whatever the next
+    // document registered under the same number for another event.
+    run("var got = [];"
+        "weft.listen('mine', function (e) { got.push(e.payload); });");
+    run("pending[0].resolve('o1');");
+    run(make_event_delivery_script("theirs", "\"secret\"", {1}));
+    run(make_event_delivery_script("mine", "1", {1}));
+    EXPECT_EQ(run("got"), "[1]");
+}
+
 TEST_F(BridgeScript, OnceHearsOneEventAndUnlistensItself) {
     run("var got = [];"
         "weft.once('tick', function (e) { got.push(e.payload); });");

@@ -107,5 +107,26 @@ TEST(LocalAssets, MediaTypeFollowsTheFileFound) {
     }
 }
 
+TEST(LocalAssetOrigin, OnlyTheOriginItselfCountsAsTheApplications) {
+    struct Case {
+        const char* url;
+        bool local;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"weft://localhost/index.html", true},
+             {"weft://localhost/", true},
+             {"weft://LOCALHOST/a", false},  // opaque host: kept as written
+             {"weft://localhost:8080/", false},
+             {"weft://evil/index.html", false},
+             {"weft://localhost.evil/", false},
+             {"https://localhost/", false},
+             {"https://tovra.app/channels/@me", false},
+             {"", false},
+             {nullptr, false},
+         }) {
+        EXPECT_EQ(is_local_asset_origin(c.url), c.local) << (c.url == nullptr ? "null" : c.url);
+    }
+}
+
 }  // namespace
 }  // namespace weft

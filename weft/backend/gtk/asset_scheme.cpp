@@ -30,6 +30,11 @@ void finish(WebKitURISchemeRequest* request, GBytesPtr body, const char* mime_ty
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
     const auto* assets = static_cast<const Assets*>(data);
+    // Only the asset origin itself is served; weft://anything-else/ is not the application.
+    if (!is_local_asset_origin(webkit_uri_scheme_request_get_uri(request))) {
+        finish(request, GBytesPtr(g_bytes_new_static("", 0)), "text/plain", 404, "Not Found");
+        return;
+    }
     const gchar* raw_path = webkit_uri_scheme_request_get_path(request);
     GCharPtr path(g_uri_unescape_string(raw_path == nullptr ? "/" : raw_path, nullptr));
     std::optional<LocalAsset> found;

@@ -9,6 +9,7 @@
 #include "weft/bridge/bridge_script.hpp"
 #include "weft/bridge/local_assets.hpp"
 #include "weft/bridge/page_message_codec.hpp"
+#include "weft/url/url.hpp"
 
 namespace weft::gtk {
 
@@ -92,6 +93,8 @@ void GtkNativeWindow::build(WebKitWebContext* context, const WindowSettings& set
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview_));
     connections_.push_back(
         connect_signal(webview_, "load-changed", &GtkNativeWindow::on_load_changed, this));
+    connections_.push_back(
+        connect_signal(webview_, "notify::uri", &GtkNativeWindow::on_uri_changed, this));
     connections_.push_back(connect_signal(webview_, "web-process-terminated",
                                           &GtkNativeWindow::on_web_process_terminated, this));
 
@@ -376,8 +379,6 @@ void GtkNativeWindow::handle_script_message(JSCValue* value, WebKitScriptMessage
         return;
     }
 
-    const gchar* uri = webkit_web_view_get_uri(webview_);
-    const char* scheme = uri == nullptr ? nullptr : g_uri_peek_scheme(uri);
     auto pending = std::make_shared<PendingReply>();
     pending->reply.reset(webkit_script_message_reply_ref(reply));
     pending->context = ref_object(jsc_value_get_context(value));
@@ -386,8 +387,8 @@ void GtkNativeWindow::handle_script_message(JSCValue* value, WebKitScriptMessage
     PageMessage message{
         .window_label = label_,
         .webview_label = label_,
-        .page_url = uri == nullptr ? std::string() : std::string(uri),
-        .page_is_local = scheme != nullptr && backend_.is_local_scheme(scheme),
+        .page_url = committed_uri_,
+        .page_is_local = is_local_asset_origin(committed_uri_.c_str()),
         .command = std::string(decoded->command),
         .args_json = std::string(decoded->args_json),
         .reply =
@@ -423,14 +424,34 @@ void GtkNativeWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpo
     // Only once the new document has replaced the old one: a navigation that is started and
     // then abandoned (a download, a 204) leaves the old page and its listeners in place.
     if (event == WEBKIT_LOAD_COMMITTED) {
-        static_cast<GtkNativeWindow*>(self)->page_navigated();
+        auto* window = static_cast<GtkNativeWindow*>(self);
+        const gchar* uri = webkit_web_view_get_uri(window->webview_);
+        window->committed_uri_ = uri == nullptr ? std::string() : std::string(uri);
+        window->page_navigated();
+    }
+}
+
+void GtkNativeWindow::on_uri_changed(GObject*, GParamSpec*, gpointer self) {
+    // pushState and fragment changes move the document's URL without a load; they cannot
+    // change its origin. A different origin here is a load in progress: not the caller yet.
+    auto* window = static_cast<GtkNativeWindow*>(self);
+    const gchar* uri = webkit_web_view_get_uri(window->webview_);
+    if (uri == nullptr || window->committed_uri_.empty()) {
+        return;
+    }
+    const auto now = Url::parse(uri);
+    const auto committed = Url::parse(window->committed_uri_);
+    if (now && committed && now->origin() == committed->origin() && now->origin() != "null") {
+        window->committed_uri_ = uri;
     }
 }
 
 void GtkNativeWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                                 gpointer self) {
     // The document is gone with its process; whatever loads next starts without listeners.
-    static_cast<GtkNativeWindow*>(self)->page_navigated();
+    auto* window = static_cast<GtkNativeWindow*>(self);
+    window->committed_uri_.clear();
+    window->page_navigated();
 }
 
 }  // namespace weft::gtk

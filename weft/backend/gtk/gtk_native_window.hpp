@@ -62,6 +62,7 @@ class GtkNativeWindow final : public NativeWindow {
     static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
                                       WebKitScriptMessageReply* reply, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static void on_uri_changed(GObject* object, GParamSpec* pspec, gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer self);
 
@@ -71,6 +72,10 @@ class GtkNativeWindow final : public NativeWindow {
     GtkBackend& backend_;
     std::string label_;
     std::string ipc_key_;
+    // The URL of the document the webview has committed to (updated by same-origin
+    // same-document navigations). The access check uses it, never the active URI, which
+    // already names the target of a load that has not replaced the calling page yet.
+    std::string committed_uri_;
 
     // Our own references: the widgets stay valid until the destructor, even once destroyed.
     GObjectPtr<GtkWidget> window_;
