@@ -1,7 +1,10 @@
 #include "weft/plugins/single_instance/second_instance_message.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 
 namespace weft::plugins {
 
@@ -104,8 +107,23 @@ std::optional<SecondInstanceMessage> decode_second_instance_message(std::string_
 }
 
 std::vector<std::string> own_process_arguments() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string all;
+    const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::array<char, 4096> buffer{};
+    while (true) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        all.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    ::close(fd);
     std::vector<std::string> args;
     std::string_view rest = all;
     // Every argument ends with a zero byte.

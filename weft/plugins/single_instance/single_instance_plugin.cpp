@@ -1,5 +1,9 @@
 #include "weft/plugins/single_instance/single_instance_plugin.hpp"
 
+// At -O3 g++ 12 sees a "potential null dereference" inside asio's scheduler once the socket
+// operations are inlined here; the pointer is the running thread's own context, never null.
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
