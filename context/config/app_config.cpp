@@ -78,7 +78,7 @@ weft::AppConfig build_app_config() {
     return weft::AppConfig{
         .productName = std::string(PRODUCT_NAME),
         .version = std::string(PRODUCT_VERSION),
-        .identifier = "app.tovra.desktop",
+        .identifier = std::string(IDENTIFIER),
         .windows = {main_window()},
         .build =
             {

@@ -14,6 +14,9 @@ extern const std::string_view SERVICE_ORIGIN;
 // Base64 of the minisign public-key file that update signatures are verified against.
 extern const std::string_view UPDATER_PUBKEY;
 
+// The application's reverse-domain identifier: "app.tovra.desktop", or a test build's own.
+extern const std::string_view IDENTIFIER;
+
 // Test builds only: a PEM certificate file that the webview and the updater trust for the
 // service host, so that tests can serve the service over HTTPS on loopback. Empty otherwise.
 extern const std::string_view TEST_TRUST_CERT;

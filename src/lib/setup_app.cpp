@@ -1,6 +1,8 @@
 #include "src/lib/setup_app.hpp"
 
+#include "src/lib/deep_links.hpp"
 #include "src/lib/main_window.hpp"
+#include "weft/plugins/deep_link/deep_link_plugin.hpp"
 
 namespace tovra {
 
@@ -12,6 +14,8 @@ weft::Result<void> setup_app(weft::App& app) {
                 on_main_window_event(record, event);
             });
     }
+    handle.listen(std::string(weft::plugins::kDeepLinkEvent),
+                  [handle](const weft::Event& event) { on_deep_link_urls(handle, event); });
     return {};
 }
 

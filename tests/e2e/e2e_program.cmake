@@ -30,8 +30,12 @@ endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/local_dist/index.html.in" "${TOVRA_E2E_DIR}/dist/index.html"
   @ONLY)
 
-# The program's own shell, context and backend; only the build options differ.
+# The program's own shell, context and backend; only the build options differ. The identifier
+# (and with it the single-instance socket) is this build tree's own.
+string(MD5 _e2e_tree_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${_e2e_tree_hash}" 0 12 _e2e_tree_hash)
 tovra_add_build_options(NAME tovra_build_options_e2e
+  IDENTIFIER "app.tovra.desktop.e2e-${_e2e_tree_hash}"
   SERVICE_ORIGIN "${TOVRA_E2E_ORIGIN}"
   TRUST_CERT "${TOVRA_E2E_TLS_DIR}/server.pem")
 add_dependencies(tovra_build_options_e2e tovra_e2e_certs)

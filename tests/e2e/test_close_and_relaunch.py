@@ -55,7 +55,6 @@ class CloseAndRelaunch(unittest.TestCase):
         self.assertEqual(self.s.map_state(self.wid), "IsUnMapped")
         self.assertTrue(self.s.app_running())
 
-    @unittest.skip("the single-instance guard is not built yet: a second launch starts a second copy")
     def test_2_second_launch_shows_the_window_and_exits(self):
         if self.mapped():
             self.ok('return await weft.invoke("window_close");')
@@ -66,7 +65,6 @@ class CloseAndRelaunch(unittest.TestCase):
         # The page was not reloaded: still one greeting from it.
         self.assertEqual(self.s.state.hello_count("service"), 1)
 
-    @unittest.skip("deep links and second launches are not built yet")
     def test_3_deep_link_from_a_second_launch_reaches_the_page(self):
         self.ok("""
             e2e.state.links = [];

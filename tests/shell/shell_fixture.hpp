@@ -4,6 +4,7 @@
 // test thread as the main thread.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -23,6 +24,9 @@ protected:
     // Builds and starts the program's application; `adjust` may change the context first.
     void start(const std::function<void(weft::AppContext&)>& adjust = {}) {
         weft::AppContext context = create_app_context(program_asset_tables());
+        // A socket of its own, so that a running program or another test process is never
+        // taken for this one's first copy (which would end the test process).
+        context.configuration.identifier += ".test" + std::to_string(::getpid());
         if (adjust) {
             adjust(context);
         }

@@ -37,6 +37,10 @@ void App::start() {
             abort_with("Failed to setup app", done.error());
         }
     }
+    const AppHandle handle(core_);
+    for (const auto& plugin : core_->plugins()) {
+        plugin->started(handle);
+    }
 }
 
 int App::run_until_exit() {

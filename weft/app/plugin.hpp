@@ -30,6 +30,10 @@ public:
         return {};
     }
 
+    // Called once on the main thread after the program's setup step has run, so that what the
+    // plugin emits now reaches the listeners the setup step registered.
+    virtual void started(const AppHandle& app) { (void)app; }
+
     // Script run at document start in every page, after the bridge.
     [[nodiscard]] virtual std::string page_script() const { return {}; }
 
