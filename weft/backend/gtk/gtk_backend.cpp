@@ -30,7 +30,7 @@ const GtkStart& start_gtk() {
 
 }  // namespace
 
-GtkBackend::GtkBackend() : local_schemes_{std::string(kLocalAssetScheme)} {
+GtkBackend::GtkBackend() {
     const GtkStart& start = start_gtk();
     main_thread_ = start.thread;
     display_open_ = start.display_open;
@@ -136,10 +136,6 @@ bool GtkBackend::request_exit(int code) {
         quit_requested_ = true;
     }
     return dispatch([] { gtk_main_quit(); });
-}
-
-bool GtkBackend::is_local_scheme(std::string_view scheme) const {
-    return std::find(local_schemes_.begin(), local_schemes_.end(), scheme) != local_schemes_.end();
 }
 
 Result<void> GtkBackend::prepare_web_context(const WebviewSetup& webview) {

@@ -36,10 +36,6 @@ class GtkBackend final : public Backend {
     // The core, while run() is running; null before and after. Main thread.
     [[nodiscard]] BackendListener* listener() const noexcept { return listener_; }
 
-    // Whether pages of `scheme` (lower case) are the application's own: the local asset
-    // scheme and every scheme the application registered.
-    [[nodiscard]] bool is_local_scheme(std::string_view scheme) const;
-
   private:
     // Registers the local asset scheme and the trusted test certificates, once. Main thread.
     Result<void> prepare_web_context(const WebviewSetup& webview);
@@ -51,7 +47,6 @@ class GtkBackend final : public Backend {
 
     WebKitWebContext* web_context_ = nullptr;
     const Assets* assets_ = nullptr;
-    std::vector<std::string> local_schemes_;
 
     std::mutex mutex_;
     std::deque<std::function<void()>> queue_;
