@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git clang-format clang-tidy
+  build-essential cmake ninja-build pkg-config git clang-format-19 clang-tidy-19
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev nlohmann-json3-dev libasio-dev
   libcurl4-openssl-dev libbrotli-dev libsodium-dev libicu-dev libpcre2-dev libpng-dev

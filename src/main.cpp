@@ -4,7 +4,9 @@
 
 namespace tovra {
 
-[[noreturn]] void app_main() { run_desktop_app(); }
+[[noreturn]] void app_main() {
+    run_desktop_app();
+}
 
 }  // namespace tovra
 

@@ -8,8 +8,8 @@
 // decoding. With TOVRA_BENCH_KEEP_HEAP set in the environment the benchmark turns trimming and
 // large-block mmap off for the whole run, which shows the decoding cost alone.
 
+#include <benchmark/benchmark.h>
 #include <brotli/decode.h>
-
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -18,8 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "context/assets/embedded_asset_tables.hpp"
 #include "context/assets/embedded_assets.hpp"
@@ -30,7 +28,9 @@ const EmbeddedAssetTables& bench_asset_tables() noexcept;
 
 namespace {
 
-const tovra::EmbeddedAssetTables& tables() { return tovra::bench_asset_tables(); }
+const tovra::EmbeddedAssetTables& tables() {
+    return tovra::bench_asset_tables();
+}
 
 [[maybe_unused]] const bool kKeepHeap = [] {
     if (std::getenv("TOVRA_BENCH_KEEP_HEAP") == nullptr) {
@@ -46,7 +46,6 @@ long minor_faults() {
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
 }
-
 
 // The decompressed size of every entry, measured once.
 const std::vector<std::size_t>& decoded_sizes() {

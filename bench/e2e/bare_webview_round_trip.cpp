@@ -77,8 +77,8 @@ constexpr const char* kPage = R"html(<!doctype html>
 })();
 </script></body></html>)html";
 
-gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                          gpointer) {
+gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value,
+                          WebKitScriptMessageReply* reply, gpointer) {
     JSCContext* context = jsc_value_get_context(value);
     GObjectPtr<JSCValue> answer(jsc_value_new_string(
         context, R"({"version":"1.0.5","channel":"stable","arch":"x86_64","platform":"linux"})"));

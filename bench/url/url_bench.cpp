@@ -18,15 +18,34 @@ namespace {
 // and fragments, app deep links, mailto, IDN hosts, IP literals.
 std::vector<std::string> make_urls() {
     std::vector<std::string> urls;
-    const std::vector<std::string> hosts = {
-        "tovra.app", "www.example.com", "cdn.media.example.net", "api.github.com", "docs.python.org",
-        "en.wikipedia.org", "news.ycombinator.com", "mail.google.com", "ÄÖÜ.example.de", "bücher.de",
-        "例え.テスト", "xn--nxasmq6b.com", "127.0.0.1", "[2001:db8::1]", "[::ffff:192.168.0.1]", "192.168.1.20",
-        "user:pass@intranet.example.org", "LOCALHOST"};
-    const std::vector<std::string> paths = {
-        "/", "/channels/123/456", "/invite/AbCdEf", "/wiki/Uniform_Resource_Locator", "/a/b/../c/./d.html",
-        "/search", "/static/js/app.3f9a1c.js", "/users/%7Ealice/profile", "/path with spaces/x",
-        "/api/v10/guilds/81384788765712384/members"};
+    const std::vector<std::string> hosts = {"tovra.app",
+                                            "www.example.com",
+                                            "cdn.media.example.net",
+                                            "api.github.com",
+                                            "docs.python.org",
+                                            "en.wikipedia.org",
+                                            "news.ycombinator.com",
+                                            "mail.google.com",
+                                            "ÄÖÜ.example.de",
+                                            "bücher.de",
+                                            "例え.テスト",
+                                            "xn--nxasmq6b.com",
+                                            "127.0.0.1",
+                                            "[2001:db8::1]",
+                                            "[::ffff:192.168.0.1]",
+                                            "192.168.1.20",
+                                            "user:pass@intranet.example.org",
+                                            "LOCALHOST"};
+    const std::vector<std::string> paths = {"/",
+                                            "/channels/123/456",
+                                            "/invite/AbCdEf",
+                                            "/wiki/Uniform_Resource_Locator",
+                                            "/a/b/../c/./d.html",
+                                            "/search",
+                                            "/static/js/app.3f9a1c.js",
+                                            "/users/%7Ealice/profile",
+                                            "/path with spaces/x",
+                                            "/api/v10/guilds/81384788765712384/members"};
     const std::vector<std::string> tails = {
         "", "?q=rust+lang&page=2", "#section-3", "?utm_source=chat&utm_medium=link#top",
         "?token=eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0&redirect=%2Fhome"};
@@ -43,11 +62,13 @@ std::vector<std::string> make_urls() {
         }
     }
     for (int i = 0; i < 40; ++i) {
-        urls.push_back("tovra://channels/" + std::to_string(100000 + i * 7919) + "/" + std::to_string(i * 31));
+        urls.push_back("tovra://channels/" + std::to_string(100000 + i * 7919) + "/" +
+                       std::to_string(i * 31));
         urls.push_back("mailto:support+" + std::to_string(i) + "@tovra.app?subject=Hello%20there");
     }
     for (int i = 0; i < 20; ++i) {
-        urls.push_back("wss://gateway.tovra.app/?v=10&encoding=json&compress=zlib-stream&shard=" + std::to_string(i));
+        urls.push_back("wss://gateway.tovra.app/?v=10&encoding=json&compress=zlib-stream&shard=" +
+                       std::to_string(i));
         urls.push_back("file:///home/user/Downloads/report-" + std::to_string(i) + ".pdf");
     }
     return urls;
@@ -73,7 +94,8 @@ const std::vector<std::string>& curl_accepted_urls() {
         std::vector<std::string> accepted;
         CurlUrl handle(curl_url());
         for (const auto& text : urls()) {
-            if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kCurlFlags) == CURLUE_OK) accepted.push_back(text);
+            if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kCurlFlags) == CURLUE_OK)
+                accepted.push_back(text);
         }
         return accepted;
     }();
@@ -81,15 +103,17 @@ const std::vector<std::string>& curl_accepted_urls() {
 }
 
 // Sets the URL count as items processed and as the ns_per_url counter.
-void count_urls(benchmark::State& state, const std::vector<std::string>& list, std::size_t failures) {
+void count_urls(benchmark::State& state, const std::vector<std::string>& list,
+                std::size_t failures) {
     const auto per_iteration = static_cast<std::int64_t>(list.size());
     const std::int64_t total = state.iterations() * per_iteration;
     state.SetItemsProcessed(total);
     state.counters["urls"] = static_cast<double>(list.size());
-    state.counters["ns_per_url"] = benchmark::Counter(static_cast<double>(total),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_url"] = benchmark::Counter(
+        static_cast<double>(total), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["failed_per_pass"] =
-        static_cast<double>(failures) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+        static_cast<double>(failures) /
+        static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
 void weft_parse(benchmark::State& state, const std::vector<std::string>& list) {
@@ -109,7 +133,8 @@ void curl_parse(benchmark::State& state, const std::vector<std::string>& list) {
     std::size_t failures = 0;
     for (auto _ : state) {
         for (const auto& text : list) {
-            const CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kCurlFlags);
+            const CURLUcode rc =
+                curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kCurlFlags);
             if (rc != CURLUE_OK) ++failures;
             benchmark::DoNotOptimize(rc);
         }
@@ -117,16 +142,24 @@ void curl_parse(benchmark::State& state, const std::vector<std::string>& list) {
     count_urls(state, list, failures);
 }
 
-void BM_WeftUrlParse(benchmark::State& state) { weft_parse(state, urls()); }
+void BM_WeftUrlParse(benchmark::State& state) {
+    weft_parse(state, urls());
+}
 BENCHMARK(BM_WeftUrlParse);
 
-void BM_CurlUrlSet(benchmark::State& state) { curl_parse(state, urls()); }
+void BM_CurlUrlSet(benchmark::State& state) {
+    curl_parse(state, urls());
+}
 BENCHMARK(BM_CurlUrlSet);
 
-void BM_WeftUrlParse_CurlAccepted(benchmark::State& state) { weft_parse(state, curl_accepted_urls()); }
+void BM_WeftUrlParse_CurlAccepted(benchmark::State& state) {
+    weft_parse(state, curl_accepted_urls());
+}
 BENCHMARK(BM_WeftUrlParse_CurlAccepted);
 
-void BM_CurlUrlSet_CurlAccepted(benchmark::State& state) { curl_parse(state, curl_accepted_urls()); }
+void BM_CurlUrlSet_CurlAccepted(benchmark::State& state) {
+    curl_parse(state, curl_accepted_urls());
+}
 BENCHMARK(BM_CurlUrlSet_CurlAccepted);
 
 // Parsing and then reading the full serialisation, the usual use.
@@ -148,7 +181,8 @@ void BM_CurlUrlSetGet(benchmark::State& state) {
     CurlUrl handle(curl_url());
     for (auto _ : state) {
         for (const auto& text : list) {
-            if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kCurlFlags) != CURLUE_OK) continue;
+            if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kCurlFlags) != CURLUE_OK)
+                continue;
             char* out = nullptr;
             if (curl_url_get(handle.get(), CURLUPART_URL, &out, 0) == CURLUE_OK) {
                 benchmark::DoNotOptimize(out);

@@ -20,11 +20,11 @@ weft::AppContext build_app_context(const EmbeddedAssetTables& tables) {
     context.package = build_package_info();
     context.window_icon = DEFAULT_WINDOW_ICON;
     context.assets = std::make_unique<EmbeddedAssets>(tables);
-    context.authority =
-        weft::AccessAuthority(build_permission_manifests(), build_allowed_command_table(SERVICE_ORIGIN));
+    context.authority = weft::AccessAuthority(build_permission_manifests(),
+                                              build_allowed_command_table(SERVICE_ORIGIN));
     if (!TEST_TRUST_CERT.empty()) {
-        const auto origin = weft::expect_ok(weft::Url::parse(SERVICE_ORIGIN),
-                                            "the service origin does not parse");
+        const auto origin =
+            weft::expect_ok(weft::Url::parse(SERVICE_ORIGIN), "the service origin does not parse");
         context.trusted_certificate_files.emplace_back(TEST_TRUST_CERT);
         context.trusted_host = origin.hostname();
     }

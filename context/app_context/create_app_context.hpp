@@ -8,7 +8,9 @@
 namespace tovra {
 
 // The program's own embedded web-client tables (generated at build time).
-inline const EmbeddedAssetTables& program_asset_tables() { return embedded_asset_tables(); }
+inline const EmbeddedAssetTables& program_asset_tables() {
+    return embedded_asset_tables();
+}
 
 // Builds the record; its only inputs are the program's constants and the asset tables, which
 // it refers to without copying.

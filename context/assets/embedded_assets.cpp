@@ -12,7 +12,9 @@ std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get(std::string_view ke
     return decompress_brotli_stream(entry->value());
 }
 
-std::size_t EmbeddedAssets::size() const { return tables_.index.size(); }
+std::size_t EmbeddedAssets::size() const {
+    return tables_.index.size();
+}
 
 void EmbeddedAssets::for_each(
     const std::function<void(std::string_view path, std::span<const std::uint8_t> stored)>& visit)

@@ -18,20 +18,20 @@
 namespace tovra {
 
 class EmbeddedAssets final : public weft::Assets {
-public:
+  public:
     // Keeps a copy of the three references; the tables must outlive the object.
     explicit EmbeddedAssets(const EmbeddedAssetTables& tables) noexcept : tables_(tables) {}
 
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> get(std::string_view key) const override;
     [[nodiscard]] std::size_t size() const override;
     void for_each(
-        const std::function<void(std::string_view path, std::span<const std::uint8_t> stored)>& visit)
-        const override;
+        const std::function<void(std::string_view path, std::span<const std::uint8_t> stored)>&
+            visit) const override;
     [[nodiscard]] std::vector<weft::CspHash> csp_hashes(std::string_view html_path) const override;
 
     [[nodiscard]] const EmbeddedAssetTables& tables() const noexcept { return tables_; }
 
-private:
+  private:
     EmbeddedAssetTables tables_;
 };
 

@@ -21,23 +21,44 @@ void check_round_trip(const weft::Url& url) {
         std::abort();
     }
     if (again->href() != href) {
-        std::fprintf(stderr, "href changes on re-parse:\n  %s\n  %s\n", href.c_str(), again->href().c_str());
+        std::fprintf(stderr, "href changes on re-parse:\n  %s\n  %s\n", href.c_str(),
+                     again->href().c_str());
         std::abort();
     }
 }
 
 void apply_setter(weft::Url& url, unsigned which, std::string_view value) {
     switch (which % 10) {
-    case 0: (void)url.set_href(value); break;
-    case 1: url.set_protocol(value); break;
-    case 2: url.set_username(value); break;
-    case 3: url.set_password(value); break;
-    case 4: url.set_host(value); break;
-    case 5: url.set_hostname(value); break;
-    case 6: url.set_port(value); break;
-    case 7: url.set_pathname(value); break;
-    case 8: url.set_search(value); break;
-    default: url.set_hash(value); break;
+        case 0:
+            (void)url.set_href(value);
+            break;
+        case 1:
+            url.set_protocol(value);
+            break;
+        case 2:
+            url.set_username(value);
+            break;
+        case 3:
+            url.set_password(value);
+            break;
+        case 4:
+            url.set_host(value);
+            break;
+        case 5:
+            url.set_hostname(value);
+            break;
+        case 6:
+            url.set_port(value);
+            break;
+        case 7:
+            url.set_pathname(value);
+            break;
+        case 8:
+            url.set_search(value);
+            break;
+        default:
+            url.set_hash(value);
+            break;
     }
 }
 

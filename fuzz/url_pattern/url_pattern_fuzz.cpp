@@ -54,10 +54,9 @@ void exercise(const weft::UrlPattern& pattern, std::string_view input,
     if (source_has_stripped_characters) {
         return;
     }
-    const weft::UrlPatternInit normalised{pattern.protocol(), pattern.username(),
-                                          pattern.password(), pattern.hostname(),
-                                          pattern.port(),     pattern.pathname(),
-                                          pattern.search(),   pattern.hash()};
+    const weft::UrlPatternInit normalised{
+        pattern.protocol(), pattern.username(), pattern.password(), pattern.hostname(),
+        pattern.port(),     pattern.pathname(), pattern.search(),   pattern.hash()};
     if (!weft::UrlPattern::create(normalised)) {
         die("normalised pattern does not compile", input);
     }

@@ -29,14 +29,14 @@ void* thread_main(void* raw) {
 }
 
 class ThreadAttributes {
-public:
+  public:
     ThreadAttributes() { pthread_attr_init(&attributes_); }
     ThreadAttributes(const ThreadAttributes&) = delete;
     ThreadAttributes& operator=(const ThreadAttributes&) = delete;
     ~ThreadAttributes() { pthread_attr_destroy(&attributes_); }
     pthread_attr_t* get() { return &attributes_; }
 
-private:
+  private:
     pthread_attr_t attributes_{};
 };
 

@@ -23,6 +23,7 @@ weft::Result<void> run_on_thread_with_stack(std::size_t stack_size, std::string_
 
 // Builds the application context on the context thread; if that thread cannot be created,
 // prints "unable to create thread with 8MiB stack: …" and aborts.
-weft::AppContext build_context_on_context_thread(std::size_t stack_size = CONTEXT_THREAD_STACK_SIZE);
+weft::AppContext build_context_on_context_thread(
+    std::size_t stack_size = CONTEXT_THREAD_STACK_SIZE);
 
 }  // namespace tovra

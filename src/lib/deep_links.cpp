@@ -1,9 +1,8 @@
 #include "src/lib/deep_links.hpp"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "src/lib/main_window.hpp"
 #include "weft/url/url.hpp"

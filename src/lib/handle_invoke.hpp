@@ -3,9 +3,8 @@
 // The program's page-command router: the six commands that need no access check.
 
 #include <array>
-#include <string_view>
-
 #include <asio/awaitable.hpp>
+#include <string_view>
 
 #include "weft/app/invoke.hpp"
 

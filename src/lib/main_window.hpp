@@ -8,7 +8,7 @@
 
 #include "weft/app/app_handle.hpp"
 #include "weft/app/webview_window.hpp"
-#include "weft/app/window_event.hpp"
+#include "weft/core/window_event.hpp"
 
 namespace tovra {
 

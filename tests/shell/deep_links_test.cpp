@@ -1,8 +1,9 @@
+#include "src/lib/deep_links.hpp"
+
 #include <string>
 #include <vector>
 
 #include "shell_fixture.hpp"
-#include "src/lib/deep_links.hpp"
 #include "src/lib/main_window.hpp"
 #include "weft/plugins/single_instance/single_instance_plugin.hpp"
 
@@ -10,7 +11,7 @@ namespace tovra::testing {
 namespace {
 
 class DeepLinkTest : public ShellTest {
-protected:
+  protected:
     void SetUp() override {
         start();
         ASSERT_TRUE(get_main_window(handle())->hide());
@@ -25,10 +26,10 @@ protected:
 
 TEST_F(DeepLinkTest, MalformedDeliveriesAreDroppedWhole) {
     const auto seen = record("desktop:deep-link");
-    for (const std::string payload : {
-             "", "  ", "null", "{}", "\"tovra://a\"", "[1]", "[\"tovra://a\",null]",
-             "[\"tovra://a\",\"relative/path\"]", "[\"tovra://a\"] x", "[\"tovra://a\"",
-             "[\"tovra://a\"][]", "[\"http://[::1\"]", "[\"tovra://\xff\"]"}) {
+    for (const std::string payload :
+         {"", "  ", "null", "{}", "\"tovra://a\"", "[1]", "[\"tovra://a\",null]",
+          "[\"tovra://a\",\"relative/path\"]", "[\"tovra://a\"] x", "[\"tovra://a\"",
+          "[\"tovra://a\"][]", "[\"http://[::1\"]", "[\"tovra://\xff\"]"}) {
         deliver(payload);
         EXPECT_FALSE(main_window().visible) << payload;
     }
@@ -43,12 +44,15 @@ TEST_F(DeepLinkTest, ValidDeliveriesShowTheWindowAndReachThePageSerialisedInOrde
 
     ASSERT_TRUE(get_main_window(handle())->hide());
     backend().pump();
-    deliver(" \t[\"tovra://channels/123/456?x=1\" ,\n\"HTTPS://Example.COM\",\"tovra://a/\\u0062 c\"]\r\n");
+    deliver(
+        " \t[\"tovra://channels/123/456?x=1\" ,\n\"HTTPS://Example.COM\",\"tovra://a/\\u0062 "
+        "c\"]\r\n");
     EXPECT_TRUE(main_window().visible);
-    EXPECT_EQ(*seen, (std::vector<std::string>{
-                         "[]",
-                         R"(["tovra://channels/123/456?x=1","https://example.com/","tovra://a/b%20c"])",
-                     }));
+    EXPECT_EQ(*seen,
+              (std::vector<std::string>{
+                  "[]",
+                  R"(["tovra://channels/123/456?x=1","https://example.com/","tovra://a/b%20c"])",
+              }));
 }
 
 TEST_F(DeepLinkTest, LinksOfASecondLaunchAreEmittedAndKeptAsTheCurrentLinks) {

@@ -1,8 +1,9 @@
+#include "src/lib/main_window.hpp"
+
 #include <string>
 #include <vector>
 
 #include "shell_fixture.hpp"
-#include "src/lib/main_window.hpp"
 
 namespace tovra::testing {
 namespace {

@@ -20,10 +20,12 @@ using weft::headless::Operation;
 
 const std::string kNull = "null";
 
-std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
+std::string json_string(const std::string& text) {
+    return nlohmann::json(text).dump();
+}
 
 class PageCommandsTest : public ShellTest {
-protected:
+  protected:
     void SetUp() override {
         start();
         dir_ = std::filesystem::temp_directory_path() /
@@ -65,9 +67,9 @@ protected:
 };
 
 TEST_F(PageCommandsTest, NamesAreMatchedExactly) {
-    for (const char* name : {"Window_close", "window_close ", " window_close", "WINDOW_MINIMIZE",
-                             "get_desktop_info\n", "open_External", "window_toggle_maximise",
-                             "window_is_maximized2", "", "plugin"}) {
+    for (const char* name :
+         {"Window_close", "window_close ", " window_close", "WINDOW_MINIMIZE", "get_desktop_info\n",
+          "open_External", "window_toggle_maximise", "window_is_maximized2", "", "plugin"}) {
         SCOPED_TRACE(name);
         const auto reply = call(name);
         EXPECT_FALSE(reply.ok);
@@ -177,7 +179,8 @@ TEST_F(PageCommandsTest, OpenExternalAcceptsOnlyTheThreePrefixes) {
             expected_opened.insert("1:" + c.url);
         } else {
             EXPECT_FALSE(reply.ok);
-            EXPECT_EQ(reply.json, json_string("Blocked: only https / http / mailto URLs are allowed"));
+            EXPECT_EQ(reply.json,
+                      json_string("Blocked: only https / http / mailto URLs are allowed"));
         }
     }
     // The handler got each accepted URL unchanged, as its only argument, and nothing else.
@@ -188,8 +191,8 @@ TEST_F(PageCommandsTest, OpenExternalAcceptsOnlyTheThreePrefixes) {
 }
 
 TEST_F(PageCommandsTest, OpenExternalWithoutAStringUrlIsAnInvalidArgumentsError) {
-    for (const char* args : {"{}", R"({"url":42})", R"({"url":null})", R"({"URL":"https://x"})",
-                             "raw body"}) {
+    for (const char* args :
+         {"{}", R"({"url":42})", R"({"url":null})", R"({"URL":"https://x"})", "raw body"}) {
         SCOPED_TRACE(args);
         const auto reply = call("open_external", args);
         EXPECT_FALSE(reply.ok);
@@ -212,9 +215,12 @@ TEST_F(PageCommandsTest, TwoQuickOpenExternalCallsAreEachAnsweredOnce) {
     std::atomic<int> replies_a{0};
     std::atomic<int> replies_b{0};
     auto& headless = backend();
-    weft::PageMessage first{.window_label = "main", .webview_label = "main",
-                            .page_url = "https://tovra.app/channels/@me", .page_is_local = false,
-                            .command = "open_external", .args_json = R"({"url":"https://a/"})",
+    weft::PageMessage first{.window_label = "main",
+                            .webview_label = "main",
+                            .page_url = "https://tovra.app/channels/@me",
+                            .page_is_local = false,
+                            .command = "open_external",
+                            .args_json = R"({"url":"https://a/"})",
                             .reply = [&](weft::PageReply) { ++replies_a; }};
     weft::PageMessage second = first;
     second.args_json = R"({"url":"tel:1"})";

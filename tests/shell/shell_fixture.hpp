@@ -20,7 +20,7 @@
 namespace tovra::testing {
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     // Builds and starts the program's application; `adjust` may change the context first.
     void start(const std::function<void(weft::AppContext&)>& adjust = {}) {
         weft::AppContext context = create_app_context(program_asset_tables());
@@ -52,9 +52,8 @@ protected:
     weft::PageReply call(std::string command, std::string args = "{}",
                          const std::string& window = "main") const {
         auto reply = backend_->invoke(window, std::move(command), std::move(args));
-        const bool ready = backend_->pump_until([&] {
-            return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        });
+        const bool ready = backend_->pump_until(
+            [&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         EXPECT_TRUE(ready) << "no reply";
         return ready ? reply.get() : weft::PageReply{false, "\"timed out\""};
     }
@@ -66,7 +65,7 @@ protected:
         return seen;
     }
 
-private:
+  private:
     std::optional<weft::App> app_;
     weft::headless::HeadlessBackend* backend_ = nullptr;
 };

@@ -26,7 +26,9 @@ App::~App() {
     }
 }
 
-Backend& App::backend() const { return core_->backend(); }
+Backend& App::backend() const {
+    return core_->backend();
+}
 
 void App::start() {
     if (auto created = core_->create_configured_windows(); !created) {

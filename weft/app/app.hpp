@@ -11,7 +11,7 @@
 namespace weft {
 
 class App {
-public:
+  public:
     using SetupHook = Result<void> (*)(App&);
 
     App(std::shared_ptr<detail::AppCore> core, SetupHook setup);
@@ -35,7 +35,7 @@ public:
     // Runs the event loop and ends the process with the requested exit code.
     [[noreturn]] void run();
 
-private:
+  private:
     std::shared_ptr<detail::AppCore> core_;
     SetupHook setup_;
 };

@@ -31,9 +31,8 @@ AppCore::AppCore(std::unique_ptr<Backend> backend, AppContext context,
       router_(router),
       webview_setup_(std::move(webview_setup)) {
     webview_setup_.assets = context_.assets.get();
-    events_.set_main_thread_runner([this](std::function<void()> task) {
-        run_on_main_thread(std::move(task));
-    });
+    events_.set_main_thread_runner(
+        [this](std::function<void()> task) { run_on_main_thread(std::move(task)); });
 }
 
 AppCore::~AppCore() = default;

@@ -38,7 +38,7 @@ struct WindowEntry {
 };
 
 class AppCore final : public BackendListener, public std::enable_shared_from_this<AppCore> {
-public:
+  public:
     using InvokeHandler = bool (*)(Invoke);
 
     AppCore(std::unique_ptr<Backend> backend, AppContext context,
@@ -109,7 +109,7 @@ public:
     // thread; the application is unusable afterwards.
     void shutdown();
 
-private:
+  private:
     // The calling page's URL, parsed once per navigation rather than once per call.
     const Url* page_url_for(std::string_view webview_label, const std::string& page_url);
 

@@ -16,9 +16,13 @@ std::optional<WebviewWindow> AppHandle::get_webview_window(std::string_view labe
     return WebviewWindow(core_, std::move(entry));
 }
 
-const AppConfig& AppHandle::config() const { return core_->context().configuration; }
+const AppConfig& AppHandle::config() const {
+    return core_->context().configuration;
+}
 
-const PackageInfo& AppHandle::package_info() const { return core_->context().package; }
+const PackageInfo& AppHandle::package_info() const {
+    return core_->context().package;
+}
 
 const std::optional<Image>& AppHandle::default_window_icon() const {
     return core_->context().window_icon;
@@ -33,11 +37,17 @@ EventId AppHandle::listen(std::string name, EventHandler handler) const {
     return core_->events().listen(std::move(name), std::move(handler));
 }
 
-void AppHandle::unlisten(EventId id) const { core_->events().unlisten(id); }
+void AppHandle::unlisten(EventId id) const {
+    core_->events().unlisten(id);
+}
 
-void AppHandle::exit(int code) const { core_->request_exit(code); }
+void AppHandle::exit(int code) const {
+    core_->request_exit(code);
+}
 
-AsyncRuntime& AppHandle::async_runtime() const { return core_->runtime(); }
+AsyncRuntime& AppHandle::async_runtime() const {
+    return core_->runtime();
+}
 
 bool AppHandle::run_on_main_thread(std::function<void()> task) const {
     return core_->run_on_main_thread(std::move(task));

@@ -26,7 +26,7 @@ class AppCore;
 }
 
 class AppHandle {
-public:
+  public:
     explicit AppHandle(std::shared_ptr<detail::AppCore> core);
 
     [[nodiscard]] std::optional<WebviewWindow> get_webview_window(std::string_view label) const;
@@ -62,7 +62,7 @@ public:
 
     [[nodiscard]] const std::shared_ptr<detail::AppCore>& core() const noexcept { return core_; }
 
-private:
+  private:
     [[nodiscard]] std::shared_ptr<void> find_state(std::type_index type) const;
     void add_state(std::type_index type, std::shared_ptr<void> state) const;
 

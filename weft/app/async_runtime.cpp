@@ -1,17 +1,18 @@
 #include "weft/app/async_runtime.hpp"
 
-#include <exception>
-#include <utility>
-
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <exception>
+#include <utility>
 
 namespace weft {
 
 AsyncRuntime::AsyncRuntime(std::size_t threads, std::shared_ptr<Clock> clock)
     : pool_(threads), clock_(std::move(clock)) {}
 
-AsyncRuntime::~AsyncRuntime() { stop(); }
+AsyncRuntime::~AsyncRuntime() {
+    stop();
+}
 
 void AsyncRuntime::stop() {
     pool_.stop();

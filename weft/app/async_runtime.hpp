@@ -3,18 +3,17 @@
 // The application-wide async run time: a thread pool that runs detached coroutine tasks.
 // Owned by the application; lives until the process ends.
 
+#include <asio/awaitable.hpp>
+#include <asio/thread_pool.hpp>
 #include <chrono>
 #include <memory>
 
-#include <asio/awaitable.hpp>
-#include <asio/thread_pool.hpp>
-
-#include "weft/app/clock.hpp"
+#include "weft/core/clock.hpp"
 
 namespace weft {
 
 class AsyncRuntime {
-public:
+  public:
     AsyncRuntime(std::size_t threads, std::shared_ptr<Clock> clock);
     AsyncRuntime(const AsyncRuntime&) = delete;
     AsyncRuntime& operator=(const AsyncRuntime&) = delete;
@@ -33,7 +32,7 @@ public:
     asio::thread_pool& pool() noexcept { return pool_; }
     Clock& clock() noexcept { return *clock_; }
 
-private:
+  private:
     asio::thread_pool pool_;
     std::shared_ptr<Clock> clock_;
 };

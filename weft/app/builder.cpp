@@ -82,9 +82,9 @@ Result<App> Builder::build(AppContext context) && {
     webview.ipc_key = std::move(ipc_key_);
     webview.trusted_certificate_files = context.trusted_certificate_files;
     webview.trusted_host = context.trusted_host;
-    auto core = std::make_shared<detail::AppCore>(std::move(backend_), std::move(context),
-                                                  std::move(plugins_), invoke_handler_,
-                                                  std::move(webview));
+    auto core =
+        std::make_shared<detail::AppCore>(std::move(backend_), std::move(context),
+                                          std::move(plugins_), invoke_handler_, std::move(webview));
     const AppHandle handle(core);
     for (const auto& plugin : core->plugins()) {
         const auto& sections = core->context().configuration.plugins;

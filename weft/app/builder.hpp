@@ -16,7 +16,7 @@
 namespace weft {
 
 class Builder {
-public:
+  public:
     // Plain functions: the hooks capture nothing.
     using SetupHook = App::SetupHook;
     using InvokeHandler = bool (*)(Invoke);
@@ -38,7 +38,7 @@ public:
     // fails to initialise.
     Result<App> build(AppContext context) &&;
 
-private:
+  private:
     std::vector<std::unique_ptr<Plugin>> plugins_;
     SetupHook setup_ = nullptr;
     InvokeHandler invoke_handler_ = nullptr;

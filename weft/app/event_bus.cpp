@@ -19,8 +19,8 @@ void EventBus::set_page_sink(PageSink sink) {
 EventId EventBus::listen(std::string name, EventHandler handler) {
     std::lock_guard lock(mutex_);
     const EventId id = next_id_++;
-    listeners_.emplace(id, Listener{std::move(name),
-                                    std::make_shared<EventHandler>(std::move(handler))});
+    listeners_.emplace(
+        id, Listener{std::move(name), std::make_shared<EventHandler>(std::move(handler))});
     return id;
 }
 

@@ -20,7 +20,7 @@ using EventId = std::uint64_t;
 using EventHandler = std::function<void(const Event&)>;
 
 class EventBus {
-public:
+  public:
     // Runs `task` on the main thread: inline when already there, otherwise queued (the
     // platform's dispatch helper). Set once at start-up.
     using MainThreadRunner = std::function<void(std::function<void()>)>;
@@ -43,7 +43,7 @@ public:
     // Delivers on the calling thread, which must be the main thread.
     void deliver(const Event& event);
 
-private:
+  private:
     struct Listener {
         std::string name;
         std::shared_ptr<EventHandler> handler;

@@ -52,7 +52,9 @@ bool InvokeResolver::reject(const nlohmann::json& value) const {
     return channel_->send(false, dump_json(value));
 }
 
-bool InvokeResolver::answered() const { return channel_->done.load(); }
+bool InvokeResolver::answered() const {
+    return channel_->done.load();
+}
 
 Result<WebviewWindow> Invoke::webview_window() const {
     if (auto window = app.get_webview_window(window_label)) {
@@ -63,7 +65,8 @@ Result<WebviewWindow> Invoke::webview_window() const {
 
 Result<std::string> Invoke::string_arg(std::string_view key) const {
     const auto invalid = [&](const std::string& why) {
-        return fail("invalid args `" + std::string(key) + "` for command `" + command + "`: " + why);
+        return fail("invalid args `" + std::string(key) + "` for command `" + command +
+                    "`: " + why);
     };
     const auto* object = std::get_if<nlohmann::json>(&body);
     if (object == nullptr) {

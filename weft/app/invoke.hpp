@@ -5,13 +5,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "weft/app/app_handle.hpp"
 #include "weft/core/error.hpp"
@@ -23,7 +22,7 @@ namespace weft {
 // last copy goes away unanswered, the channel answers with an error rather than leave the
 // page waiting forever. Thread-safe.
 class InvokeResolver {
-public:
+  public:
     using Sink = std::function<void(bool ok, std::string json)>;
 
     explicit InvokeResolver(Sink sink);
@@ -37,7 +36,7 @@ public:
 
     [[nodiscard]] bool answered() const;
 
-private:
+  private:
     struct Channel;
     std::shared_ptr<Channel> channel_;
 };

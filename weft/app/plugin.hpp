@@ -3,10 +3,9 @@
 // A platform plugin: a named group of page commands ("plugin:<name>|<command>") with optional
 // page script and managed state. Plugins are owned by the application, in registration order.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "weft/core/error.hpp"
 
@@ -16,7 +15,7 @@ class AppHandle;
 struct Invoke;
 
 class Plugin {
-public:
+  public:
     virtual ~Plugin() = default;
 
     // The identifier the plugin registers under; also its command group's name.

@@ -26,7 +26,9 @@ WebviewWindow::WebviewWindow(std::shared_ptr<detail::AppCore> core,
                              std::shared_ptr<detail::WindowEntry> entry)
     : core_(std::move(core)), entry_(std::move(entry)) {}
 
-const std::string& WebviewWindow::label() const { return entry_->label; }
+const std::string& WebviewWindow::label() const {
+    return entry_->label;
+}
 
 Result<void> WebviewWindow::show() const {
     return on_window<void>(*core_, entry_, [](NativeWindow& w) { return w.show(); });

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "weft/app/window_event.hpp"
 #include "weft/core/error.hpp"
+#include "weft/core/window_event.hpp"
 
 namespace weft {
 
@@ -22,8 +22,9 @@ struct WindowEntry;
 using WindowEventHandler = std::function<void(const WindowEvent&)>;
 
 class WebviewWindow {
-public:
-    WebviewWindow(std::shared_ptr<detail::AppCore> core, std::shared_ptr<detail::WindowEntry> entry);
+  public:
+    WebviewWindow(std::shared_ptr<detail::AppCore> core,
+                  std::shared_ptr<detail::WindowEntry> entry);
 
     [[nodiscard]] const std::string& label() const;
 
@@ -45,7 +46,7 @@ public:
     // Emits an event to every listener of its name, in every page and in native code.
     Result<void> emit(std::string name, std::string payload_json) const;
 
-private:
+  private:
     std::shared_ptr<detail::AppCore> core_;
     std::shared_ptr<detail::WindowEntry> entry_;
 };

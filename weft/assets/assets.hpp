@@ -24,7 +24,7 @@ struct CspHash {
 // Implemented by the application context; lives as long as the application. Every operation
 // may be called from any thread at once.
 class Assets {
-public:
+  public:
     virtual ~Assets() = default;
 
     // A hook the platform calls once when the application is built.
@@ -32,13 +32,14 @@ public:
 
     // The file stored under `key` (an absolute path, "/" first), decompressed into a new
     // buffer owned by the caller; nothing when there is no such file or it cannot be decoded.
-    [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>> get(std::string_view key) const = 0;
+    [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>> get(
+        std::string_view key) const = 0;
 
     // Every stored file, in the order of the entry table: its path and its stored bytes.
     [[nodiscard]] virtual std::size_t size() const = 0;
     virtual void for_each(
-        const std::function<void(std::string_view path, std::span<const std::uint8_t> stored)>& visit)
-        const = 0;
+        const std::function<void(std::string_view path, std::span<const std::uint8_t> stored)>&
+            visit) const = 0;
 
     // The hashes a content-security policy of the HTML file at `html_path` would take.
     [[nodiscard]] virtual std::vector<CspHash> csp_hashes(std::string_view html_path) const = 0;

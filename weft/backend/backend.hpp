@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "weft/app/clock.hpp"
-#include "weft/app/window_event.hpp"
 #include "weft/config/window_settings.hpp"
+#include "weft/core/clock.hpp"
 #include "weft/core/error.hpp"
+#include "weft/core/window_event.hpp"
 
 namespace weft {
 
@@ -46,7 +46,7 @@ struct PageMessage {
 
 // Calls the backend makes into the core. All of them arrive on the main thread.
 class BackendListener {
-public:
+  public:
     virtual ~BackendListener() = default;
     virtual void on_window_event(std::string_view label, WindowEvent& event) = 0;
     virtual void on_page_message(PageMessage message) = 0;
@@ -56,7 +56,7 @@ public:
 
 // One native window with its webview.
 class NativeWindow {
-public:
+  public:
     virtual ~NativeWindow() = default;
 
     [[nodiscard]] virtual const std::string& label() const = 0;
@@ -91,7 +91,7 @@ struct WebviewSetup {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Runs the event loop on the calling (main) thread: calls `on_ready` once the loop is

@@ -1,11 +1,10 @@
 #include "weft/bridge/local_assets.hpp"
 
-#include "weft/url/url.hpp"
-
 #include <array>
 #include <utility>
 
 #include "weft/assets/assets.hpp"
+#include "weft/url/url.hpp"
 
 namespace weft {
 

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "weft/config/theme.hpp"
 #include "weft/config/window_url.hpp"
+#include "weft/core/theme.hpp"
 #include "weft/url/url.hpp"
 
 namespace weft {

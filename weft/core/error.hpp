@@ -9,7 +9,7 @@ namespace weft {
 // The one error type of the platform. Its message is what a caller may print or send to a
 // page; it never carries secrets.
 class Error {
-public:
+  public:
     Error() = default;
     explicit Error(std::string message) : message_(std::move(message)) {}
 
@@ -17,7 +17,7 @@ public:
 
     friend bool operator==(const Error&, const Error&) = default;
 
-private:
+  private:
     std::string message_;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 // SplitMix64: a fixed sequence of candidate hash keys, so that the build is reproducible.
 class KeySequence {
-public:
+  public:
     std::uint64_t next() noexcept {
         state_ += 0x9e3779b97f4a7c15ULL;
         std::uint64_t z = state_;
@@ -20,7 +20,7 @@ public:
         return z ^ (z >> 31);
     }
 
-private:
+  private:
     std::uint64_t state_ = 0x7f4a7c15d1b54a32ULL;
 };
 

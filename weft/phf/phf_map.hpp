@@ -54,7 +54,7 @@ struct PhfEntry {
 // (they are normally constant data of the program). Safe to use from any number of threads.
 template <typename Value>
 class PhfMap {
-public:
+  public:
     using Entry = PhfEntry<Value>;
 
     constexpr PhfMap() noexcept = default;
@@ -91,7 +91,7 @@ public:
         return entry.key() == key ? &entry : nullptr;
     }
 
-private:
+  private:
     std::uint64_t hash_key_ = 0;
     std::span<const PhfDisplacement> displacements_;
     std::span<const Entry> entries_;

@@ -64,7 +64,8 @@ bool ends_in_a_number(std::string_view input) noexcept {
     const auto dot = input.rfind('.');
     const std::string_view last = dot == std::string_view::npos ? input : input.substr(dot + 1);
     // "If last is not the empty string and contains only ASCII digits, then return true."
-    if (!last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos) return true;
+    if (!last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos)
+        return true;
     // "If parsing last as an IPv4 number does not return failure, then return true."
     return parse_ipv4_number(last).has_value();
 }
@@ -90,7 +91,8 @@ Result<std::uint32_t> parse_ipv4(std::string_view input) {
     std::size_t start = 0;
     while (true) {
         const auto dot = input.find('.', start);
-        const std::string_view part = input.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view part = input.substr(
+            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         // "If parts's size is greater than 4, ... return failure."
         if (count == 4) return fail("IPv4 address with too many parts");
         // "Let result be the result of parsing part. If result is failure, ... return
@@ -151,8 +153,10 @@ Result<Ipv6Address> parse_ipv6(std::string_view input) {
         // digit, ..."
         unsigned value = 0;
         std::size_t length = 0;
-        while (length < 4 && hex_digit_value(static_cast<char>(at(pointer))) >= 0 && at(pointer) != -1) {
-            value = value * 0x10 + static_cast<unsigned>(hex_digit_value(static_cast<char>(at(pointer))));
+        while (length < 4 && hex_digit_value(static_cast<char>(at(pointer))) >= 0 &&
+               at(pointer) != -1) {
+            value = value * 0x10 +
+                    static_cast<unsigned>(hex_digit_value(static_cast<char>(at(pointer))));
             ++pointer;
             ++length;
         }
@@ -195,7 +199,8 @@ Result<Ipv6Address> parse_ipv6(std::string_view input) {
                     ++pointer;
                 }
                 // "Set address[pieceIndex] to address[pieceIndex] × 0x100 + ipv4Piece."
-                address[piece_index] = static_cast<std::uint16_t>(address[piece_index] * 0x100 + *ipv4_piece);
+                address[piece_index] =
+                    static_cast<std::uint16_t>(address[piece_index] * 0x100 + *ipv4_piece);
                 // "Increase numbersSeen by 1. If numbersSeen is 2 or 4, then increase
                 // pieceIndex by 1."
                 ++numbers_seen;

@@ -10,7 +10,9 @@
 namespace weft {
 namespace {
 
-constexpr std::uint8_t bit(EncodeSet set) { return static_cast<std::uint8_t>(1U << static_cast<unsigned>(set)); }
+constexpr std::uint8_t bit(EncodeSet set) {
+    return static_cast<std::uint8_t>(1U << static_cast<unsigned>(set));
+}
 
 // One byte per character: bit n set when the character is in encode set n.
 constexpr std::array<std::uint8_t, 256> make_table() {
@@ -61,7 +63,8 @@ namespace {
 #if defined(__SSE2__)
 // The first index from `i` of a byte in `set`, sixteen bytes at a time for the sets the
 // parser uses on long components; falls back to the table for the rest and for the tail.
-std::size_t find_encoded(std::string_view input, std::size_t i, EncodeSet set, std::uint8_t mask) noexcept {
+std::size_t find_encoded(std::string_view input, std::size_t i, EncodeSet set,
+                         std::uint8_t mask) noexcept {
     const auto* data = input.data();
     if (set <= EncodeSet::Path) {
         // Signed bytes: everything from 0x80 up is negative, so one "less than" finds the
@@ -82,16 +85,20 @@ std::size_t find_encoded(std::string_view input, std::size_t i, EncodeSet set, s
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del));
             if (set != EncodeSet::C0Control) {
-                hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, less)));
+                hit = _mm_or_si128(hit,
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, less)));
                 hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, greater));
                 if (set == EncodeSet::Fragment) {
                     hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, backtick));
                 } else {
                     hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, hash));
-                    if (set == EncodeSet::SpecialQuery) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, apostrophe));
+                    if (set == EncodeSet::SpecialQuery)
+                        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, apostrophe));
                     if (set == EncodeSet::Path) {
-                        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, question), _mm_cmpeq_epi8(v, caret)));
-                        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, backtick), _mm_cmpeq_epi8(v, open_brace)));
+                        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, question),
+                                                             _mm_cmpeq_epi8(v, caret)));
+                        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, backtick),
+                                                             _mm_cmpeq_epi8(v, open_brace)));
                         hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, close_brace));
                     }
                 }
@@ -105,7 +112,8 @@ std::size_t find_encoded(std::string_view input, std::size_t i, EncodeSet set, s
     return i;
 }
 #else
-std::size_t find_encoded(std::string_view input, std::size_t i, EncodeSet, std::uint8_t mask) noexcept {
+std::size_t find_encoded(std::string_view input, std::size_t i, EncodeSet,
+                         std::uint8_t mask) noexcept {
     while (i < input.size() && (kTable[static_cast<unsigned char>(input[i])] & mask) == 0) ++i;
     return i;
 }

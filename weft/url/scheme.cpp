@@ -4,11 +4,16 @@ namespace weft {
 
 bool is_special_scheme(std::string_view scheme) noexcept {
     switch (scheme.size()) {
-    case 2: return scheme == "ws";
-    case 3: return scheme == "wss" || scheme == "ftp";
-    case 4: return scheme == "http" || scheme == "file";
-    case 5: return scheme == "https";
-    default: return false;
+        case 2:
+            return scheme == "ws";
+        case 3:
+            return scheme == "wss" || scheme == "ftp";
+        case 4:
+            return scheme == "http" || scheme == "file";
+        case 5:
+            return scheme == "https";
+        default:
+            return false;
     }
 }
 

@@ -9,7 +9,9 @@
 
 namespace weft {
 
-Result<Url> Url::parse(std::string_view input, const Url* base) { return parse_url(input, base); }
+Result<Url> Url::parse(std::string_view input, const Url* base) {
+    return parse_url(input, base);
+}
 
 Result<Url> Url::parse(std::string_view input, std::string_view base) {
     auto base_url = parse_url(base, nullptr);
@@ -17,7 +19,8 @@ Result<Url> Url::parse(std::string_view input, std::string_view base) {
     return parse_url(input, &*base_url);
 }
 
-Result<void> Url::parse_with_state_override(std::string_view input, Url& url, UrlParserState state_override) {
+Result<void> Url::parse_with_state_override(std::string_view input, Url& url,
+                                            UrlParserState state_override) {
     return parse_url_with_override(input, url, state_override);
 }
 
@@ -98,7 +101,8 @@ std::string Url::origin() const {
         // "Let pathURL be the result of parsing the result of URL path serializing url. ...
         // If pathURL's scheme is "http", "https", or "file", then return pathURL's origin."
         auto path_url = parse_url(path_, nullptr);
-        if (path_url && (path_url->scheme_ == "http" || path_url->scheme_ == "https" || path_url->scheme_ == "file")) {
+        if (path_url && (path_url->scheme_ == "http" || path_url->scheme_ == "https" ||
+                         path_url->scheme_ == "file")) {
             return path_url->origin();
         }
         return "null";
@@ -117,9 +121,15 @@ std::string Url::origin() const {
     return "null";
 }
 
-std::string Url::protocol() const { return scheme_ + ":"; }
-std::string Url::username() const { return username_; }
-std::string Url::password() const { return password_; }
+std::string Url::protocol() const {
+    return scheme_ + ":";
+}
+std::string Url::username() const {
+    return username_;
+}
+std::string Url::password() const {
+    return password_;
+}
 
 std::string Url::host() const {
     if (!host_) return {};
@@ -131,9 +141,15 @@ std::string Url::host() const {
     return out;
 }
 
-std::string Url::hostname() const { return host_ ? host_->serialized : std::string(); }
-std::string Url::port() const { return port_ ? std::to_string(*port_) : std::string(); }
-std::string Url::pathname() const { return path_; }
+std::string Url::hostname() const {
+    return host_ ? host_->serialized : std::string();
+}
+std::string Url::port() const {
+    return port_ ? std::to_string(*port_) : std::string();
+}
+std::string Url::pathname() const {
+    return path_;
+}
 
 std::string Url::search() const {
     if (!query_ || query_->empty()) return {};
@@ -241,13 +257,27 @@ void Url::set_hash(std::string_view value) {
     (void)parse_url_with_override(value, *this, UrlParserState::Fragment);
 }
 
-std::string_view Url::scheme() const noexcept { return scheme_; }
-std::optional<std::uint16_t> Url::port_number() const noexcept { return port_; }
-bool Url::is_special() const noexcept { return special_; }
-bool Url::has_opaque_path() const noexcept { return opaque_path_; }
-std::optional<std::string_view> Url::query() const noexcept { return query_; }
-std::optional<std::string_view> Url::fragment() const noexcept { return fragment_; }
-bool Url::includes_credentials() const noexcept { return !username_.empty() || !password_.empty(); }
+std::string_view Url::scheme() const noexcept {
+    return scheme_;
+}
+std::optional<std::uint16_t> Url::port_number() const noexcept {
+    return port_;
+}
+bool Url::is_special() const noexcept {
+    return special_;
+}
+bool Url::has_opaque_path() const noexcept {
+    return opaque_path_;
+}
+std::optional<std::string_view> Url::query() const noexcept {
+    return query_;
+}
+std::optional<std::string_view> Url::fragment() const noexcept {
+    return fragment_;
+}
+bool Url::includes_credentials() const noexcept {
+    return !username_.empty() || !password_.empty();
+}
 
 void Url::set_scheme_raw(std::string scheme) {
     scheme_ = std::move(scheme);
@@ -261,7 +291,11 @@ void Url::set_opaque_path_raw(std::string path) {
     path_ = std::move(path);
     opaque_path_ = true;
 }
-void Url::set_query_raw(std::optional<std::string> query) { query_ = std::move(query); }
-void Url::set_fragment_raw(std::optional<std::string> fragment) { fragment_ = std::move(fragment); }
+void Url::set_query_raw(std::optional<std::string> query) {
+    query_ = std::move(query);
+}
+void Url::set_fragment_raw(std::optional<std::string> fragment) {
+    fragment_ = std::move(fragment);
+}
 
 }  // namespace weft

@@ -43,7 +43,7 @@ enum class UrlParserState {
 // A parsed URL record. Copyable value type; owns its text. Every string it hands out or
 // takes is UTF-8; what a parsed URL holds is ASCII.
 class Url {
-public:
+  public:
     // An empty record: empty scheme, no host, empty path. Only useful as the target of a
     // state-override parse or of the record setters below.
     // User-provided rather than defaulted so that a parse does not zero-fill the record first.
@@ -110,14 +110,14 @@ public:
     // Direct record writes, for callers that drive the parser with a state override on a
     // made-up URL. They do no validation.
     void set_scheme_raw(std::string scheme);
-    void clear_path() noexcept;            // path becomes the empty list
+    void clear_path() noexcept;  // path becomes the empty list
     void set_opaque_path_raw(std::string path);
     void set_query_raw(std::optional<std::string> query);
     void set_fragment_raw(std::optional<std::string> fragment);
 
     friend bool operator==(const Url& a, const Url& b) = default;
 
-private:
+  private:
     friend class UrlParser;
 
     void serialize_into(std::string& out, bool exclude_fragment) const;

@@ -15,15 +15,20 @@ namespace weft {
 // Bit 0: forbidden host code point; bit 1: forbidden domain code point.
 inline constexpr std::array<std::uint8_t, 256> kForbiddenCodePoints = [] {
     std::array<std::uint8_t, 256> table{};
-    for (char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17)) table[static_cast<unsigned char>(c)] = 3;
+    for (char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17))
+        table[static_cast<unsigned char>(c)] = 3;
     for (unsigned c = 0; c <= 0x1F; ++c) table[c] |= 2;
     table['%'] |= 2;
     table[0x7F] |= 2;
     return table;
 }();
 
-inline bool forbidden_host(char c) noexcept { return (kForbiddenCodePoints[static_cast<unsigned char>(c)] & 1) != 0; }
-inline bool forbidden_domain(char c) noexcept { return (kForbiddenCodePoints[static_cast<unsigned char>(c)] & 2) != 0; }
+inline bool forbidden_host(char c) noexcept {
+    return (kForbiddenCodePoints[static_cast<unsigned char>(c)] & 1) != 0;
+}
+inline bool forbidden_domain(char c) noexcept {
+    return (kForbiddenCodePoints[static_cast<unsigned char>(c)] & 2) != 0;
+}
 
 // UTF-8 as the Encoding Standard's decoder accepts it (no overlongs, no surrogates, nothing
 // above U+10FFFF).

@@ -47,8 +47,7 @@ namespace {
             literal += part.value;
             continue;
         }
-        if (part.type == PartType::full_wildcard && i + 1 == parts.size() &&
-            part.suffix.empty()) {
+        if (part.type == PartType::full_wildcard && i + 1 == parts.size() && part.suffix.empty()) {
             literal += part.prefix;
             if (options.ignore_case && has_ascii_letter(literal)) {
                 return std::nullopt;

@@ -17,7 +17,7 @@
 namespace weft::url_pattern_detail {
 
 class Component {
-public:
+  public:
     enum class Kind {
         exact,             // the input must equal literal_
         literal_wildcard,  // literal_ then anything without a line terminator
@@ -55,7 +55,7 @@ public:
     [[nodiscard]] const std::string& pattern_string() const noexcept { return pattern_string_; }
     [[nodiscard]] bool has_regexp_groups() const noexcept { return has_regexp_groups_; }
 
-private:
+  private:
     Component() = default;
 
     std::string pattern_string_;

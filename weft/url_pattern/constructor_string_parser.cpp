@@ -25,13 +25,13 @@ enum class State {
 };
 
 class ConstructorStringParser {
-public:
+  public:
     ConstructorStringParser(std::string_view input, std::vector<Token> tokens)
         : input_(input), tokens_(std::move(tokens)) {}
 
     Result<UrlPatternInit> run();
 
-private:
+  private:
     std::optional<std::string>* field(State state) {
         switch (state) {
             case State::protocol:
@@ -77,13 +77,13 @@ private:
         return tokens_.back();
     }
 
-    [[nodiscard]] bool is_non_special_pattern_char(std::size_t index, std::string_view value) const {
+    [[nodiscard]] bool is_non_special_pattern_char(std::size_t index,
+                                                   std::string_view value) const {
         const Token& token = safe_token(index);
         if (token.value != value) {
             return false;
         }
-        return token.type == TokenType::character ||
-               token.type == TokenType::escaped_character ||
+        return token.type == TokenType::character || token.type == TokenType::escaped_character ||
                token.type == TokenType::invalid_character;
     }
 

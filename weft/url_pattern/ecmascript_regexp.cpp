@@ -1,8 +1,8 @@
 #include "weft/url_pattern/ecmascript_regexp.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -106,26 +106,111 @@ constexpr std::pair<std::string_view, std::string_view> general_categories[] = {
 };
 
 // ECMAScript's binary Unicode properties (names and aliases).
-constexpr std::string_view binary_properties[] = {
-    "ASCII", "ASCII_Hex_Digit", "AHex", "Alphabetic", "Alpha", "Any", "Assigned",
-    "Bidi_Control", "Bidi_C", "Bidi_Mirrored", "Bidi_M", "Case_Ignorable", "CI", "Cased",
-    "Changes_When_Casefolded", "CWCF", "Changes_When_Casemapped", "CWCM",
-    "Changes_When_Lowercased", "CWL", "Changes_When_NFKC_Casefolded", "CWKCF",
-    "Changes_When_Titlecased", "CWT", "Changes_When_Uppercased", "CWU", "Dash",
-    "Default_Ignorable_Code_Point", "DI", "Deprecated", "Dep", "Diacritic", "Dia", "Emoji",
-    "Emoji_Component", "EComp", "Emoji_Modifier", "EMod", "Emoji_Modifier_Base", "EBase",
-    "Emoji_Presentation", "EPres", "Extended_Pictographic", "ExtPict", "Extender", "Ext",
-    "Grapheme_Base", "Gr_Base", "Grapheme_Extend", "Gr_Ext", "Hex_Digit", "Hex",
-    "IDS_Binary_Operator", "IDSB", "IDS_Trinary_Operator", "IDST", "ID_Continue", "IDC",
-    "ID_Start", "IDS", "Ideographic", "Ideo", "Join_Control", "Join_C",
-    "Logical_Order_Exception", "LOE", "Lowercase", "Lower", "Math", "Noncharacter_Code_Point",
-    "NChar", "Pattern_Syntax", "Pat_Syn", "Pattern_White_Space", "Pat_WS", "Quotation_Mark",
-    "QMark", "Radical", "Regional_Indicator", "RI", "Sentence_Terminal", "STerm",
-    "Soft_Dotted", "SD", "Terminal_Punctuation", "Term", "Unified_Ideograph", "UIdeo",
-    "Uppercase", "Upper", "Variation_Selector", "VS", "White_Space", "space", "XID_Continue",
-    "XIDC", "XID_Start", "XIDS", "Emoji_Keycap_Sequence", "Basic_Emoji", "RGI_Emoji",
-    "RGI_Emoji_Flag_Sequence", "RGI_Emoji_Modifier_Sequence", "RGI_Emoji_Tag_Sequence",
-    "RGI_Emoji_ZWJ_Sequence"};
+constexpr std::string_view binary_properties[] = {"ASCII",
+                                                  "ASCII_Hex_Digit",
+                                                  "AHex",
+                                                  "Alphabetic",
+                                                  "Alpha",
+                                                  "Any",
+                                                  "Assigned",
+                                                  "Bidi_Control",
+                                                  "Bidi_C",
+                                                  "Bidi_Mirrored",
+                                                  "Bidi_M",
+                                                  "Case_Ignorable",
+                                                  "CI",
+                                                  "Cased",
+                                                  "Changes_When_Casefolded",
+                                                  "CWCF",
+                                                  "Changes_When_Casemapped",
+                                                  "CWCM",
+                                                  "Changes_When_Lowercased",
+                                                  "CWL",
+                                                  "Changes_When_NFKC_Casefolded",
+                                                  "CWKCF",
+                                                  "Changes_When_Titlecased",
+                                                  "CWT",
+                                                  "Changes_When_Uppercased",
+                                                  "CWU",
+                                                  "Dash",
+                                                  "Default_Ignorable_Code_Point",
+                                                  "DI",
+                                                  "Deprecated",
+                                                  "Dep",
+                                                  "Diacritic",
+                                                  "Dia",
+                                                  "Emoji",
+                                                  "Emoji_Component",
+                                                  "EComp",
+                                                  "Emoji_Modifier",
+                                                  "EMod",
+                                                  "Emoji_Modifier_Base",
+                                                  "EBase",
+                                                  "Emoji_Presentation",
+                                                  "EPres",
+                                                  "Extended_Pictographic",
+                                                  "ExtPict",
+                                                  "Extender",
+                                                  "Ext",
+                                                  "Grapheme_Base",
+                                                  "Gr_Base",
+                                                  "Grapheme_Extend",
+                                                  "Gr_Ext",
+                                                  "Hex_Digit",
+                                                  "Hex",
+                                                  "IDS_Binary_Operator",
+                                                  "IDSB",
+                                                  "IDS_Trinary_Operator",
+                                                  "IDST",
+                                                  "ID_Continue",
+                                                  "IDC",
+                                                  "ID_Start",
+                                                  "IDS",
+                                                  "Ideographic",
+                                                  "Ideo",
+                                                  "Join_Control",
+                                                  "Join_C",
+                                                  "Logical_Order_Exception",
+                                                  "LOE",
+                                                  "Lowercase",
+                                                  "Lower",
+                                                  "Math",
+                                                  "Noncharacter_Code_Point",
+                                                  "NChar",
+                                                  "Pattern_Syntax",
+                                                  "Pat_Syn",
+                                                  "Pattern_White_Space",
+                                                  "Pat_WS",
+                                                  "Quotation_Mark",
+                                                  "QMark",
+                                                  "Radical",
+                                                  "Regional_Indicator",
+                                                  "RI",
+                                                  "Sentence_Terminal",
+                                                  "STerm",
+                                                  "Soft_Dotted",
+                                                  "SD",
+                                                  "Terminal_Punctuation",
+                                                  "Term",
+                                                  "Unified_Ideograph",
+                                                  "UIdeo",
+                                                  "Uppercase",
+                                                  "Upper",
+                                                  "Variation_Selector",
+                                                  "VS",
+                                                  "White_Space",
+                                                  "space",
+                                                  "XID_Continue",
+                                                  "XIDC",
+                                                  "XID_Start",
+                                                  "XIDS",
+                                                  "Emoji_Keycap_Sequence",
+                                                  "Basic_Emoji",
+                                                  "RGI_Emoji",
+                                                  "RGI_Emoji_Flag_Sequence",
+                                                  "RGI_Emoji_Modifier_Sequence",
+                                                  "RGI_Emoji_Tag_Sequence",
+                                                  "RGI_Emoji_ZWJ_Sequence"};
 
 // The last seven entries above are properties of strings, which PCRE2 cannot match.
 constexpr std::size_t first_property_of_strings = std::size(binary_properties) - 7;
@@ -187,7 +272,9 @@ constexpr std::size_t first_property_of_strings = std::size(binary_properties) -
     return std::u32string_view(U"&-!#%,:;<=>@`~").find(c) != std::u32string_view::npos;
 }
 
-[[nodiscard]] bool is_surrogate(char32_t c) noexcept { return c >= 0xD800U && c <= 0xDFFFU; }
+[[nodiscard]] bool is_surrogate(char32_t c) noexcept {
+    return c >= 0xD800U && c <= 0xDFFFU;
+}
 
 [[nodiscard]] int hex_value(char32_t c) noexcept {
     if (c >= U'0' && c <= U'9') {
@@ -292,8 +379,9 @@ void add_string(ClassSet& set, std::u32string text) {
 [[nodiscard]] ClassSet set_difference(const ClassSet& a, const ClassSet& b) {
     ClassSet result;
     if (!a.single.empty()) {
-        result = b.single.empty() ? a
-                                  : atom_set("(?:(?!" + b.single_atom() + ")" + a.single_atom() + ")");
+        result = b.single.empty()
+                     ? a
+                     : atom_set("(?:(?!" + b.single_atom() + ")" + a.single_atom() + ")");
         result.strings.clear();
     }
     for (const auto& text : a.strings) {
@@ -317,14 +405,14 @@ struct NamedGroup {
 };
 
 class Translator {
-public:
+  public:
     Translator(std::string_view source, bool ignore_case) : source_(source) {
         flags_.ignore_case = ignore_case;
     }
 
     Result<TranslatedRegexp> run();
 
-private:
+  private:
     // --- reading -------------------------------------------------------------------------
     [[nodiscard]] bool at_end() const noexcept { return pos_ >= source_.size(); }
 
@@ -600,8 +688,8 @@ Result<void> Translator::term(std::string& out, int depth, bool& nullable) {
                 return std::unexpected(set.error());
             }
             out += class_atom(*set);
-            atom_nullable = std::find(set->strings.begin(), set->strings.end(),
-                                      std::u32string()) != set->strings.end();
+            atom_nullable = std::find(set->strings.begin(), set->strings.end(), std::u32string()) !=
+                            set->strings.end();
             break;
         }
         case U'*':
@@ -689,8 +777,7 @@ bool Translator::names_conflict(const std::vector<std::pair<int, int>>& a,
     return true;
 }
 
-Result<void> Translator::group(std::string& out, int depth, bool& quantifiable,
-                              bool& nullable) {
+Result<void> Translator::group(std::string& out, int depth, bool& quantifiable, bool& nullable) {
     next();  // "("
     const Flags saved_flags = flags_;
     if (eat(U'?')) {
@@ -930,7 +1017,8 @@ Result<ClassSet> Translator::property_escape(bool negated) {
     } else if (const auto category = general_category(name)) {
         pcre_name = *category;
     } else {
-        const auto* found = std::find(std::begin(binary_properties), std::end(binary_properties), name);
+        const auto* found =
+            std::find(std::begin(binary_properties), std::end(binary_properties), name);
         if (found == std::end(binary_properties)) {
             return error("invalid property name");
         }
@@ -968,7 +1056,8 @@ Result<std::optional<ClassSet>> Translator::class_escape() {
             return std::optional(body_set(word));
         case U'W':
             next();
-            return std::optional(flags_.ignore_case ? atom_set("[^" + word + "]") : body_set(R"(\W)"));
+            return std::optional(flags_.ignore_case ? atom_set("[^" + word + "]")
+                                                    : body_set(R"(\W)"));
         case U'p':
         case U'P': {
             next();

@@ -8,8 +8,9 @@
 // set operations (&&, --, nested classes, \q{...}) become lookarounds and alternations, an
 // empty iteration of a group past its quantifier's minimum fails, and escapes become
 // \x{...}. Capture group N is emitted as the PCRE2 group named "gN" (PCRE2 names allow fewer
-// characters than ECMAScript's, and hidden helper groups take numbers too). Constructs PCRE2 cannot express (properties of strings, unbounded
-// lookbehind) fail to compile, which callers report like a syntax error.
+// characters than ECMAScript's, and hidden helper groups take numbers too). Constructs PCRE2 cannot
+// express (properties of strings, unbounded lookbehind) fail to compile, which callers report like
+// a syntax error.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@
 namespace weft::url_pattern_detail {
 
 struct TranslatedRegexp {
-    std::string pattern;             // PCRE2 syntax
+    std::string pattern;            // PCRE2 syntax
     std::uint32_t group_count = 0;  // ECMAScript capture groups, named g1..gN in `pattern`
 };
 

@@ -31,14 +31,15 @@ std::string_view modifier_to_string(PartModifier modifier) noexcept {
 namespace {
 
 class PatternParser {
-public:
+  public:
     PatternParser(const PatternOptions& options, EncodingCallback callback)
-        : options_(options), encoding_callback_(callback),
+        : options_(options),
+          encoding_callback_(callback),
           segment_wildcard_regexp_(segment_wildcard_regexp(options)) {}
 
     Result<PartList> run(std::string_view input);
 
-private:
+  private:
     const Token* try_consume(TokenType type) {
         const Token& next = tokens_[index_];
         if (next.type != type) {
@@ -118,8 +119,8 @@ private:
 };
 
 Result<void> PatternParser::add_part(std::string_view prefix, const Token* name_token,
-                                     const Token* regexp_or_wildcard_token,
-                                     std::string_view suffix, const Token* modifier_token) {
+                                     const Token* regexp_or_wildcard_token, std::string_view suffix,
+                                     const Token* modifier_token) {
     PartModifier modifier = PartModifier::none;
     if (modifier_token != nullptr) {
         if (modifier_token->value == "?") {
@@ -224,8 +225,8 @@ Result<PartList> PatternParser::run(std::string_view input) {
                 return std::unexpected(added.error());
             }
             const Token* modifier_token = try_consume_modifier();
-            if (auto added = add_part(prefix, name_token, regexp_or_wildcard_token, "",
-                                      modifier_token);
+            if (auto added =
+                    add_part(prefix, name_token, regexp_or_wildcard_token, "", modifier_token);
                 !added) {
                 return std::unexpected(added.error());
             }
@@ -248,8 +249,8 @@ Result<PartList> PatternParser::run(std::string_view input) {
                 return fail("pattern group is not closed");
             }
             const Token* modifier_token = try_consume_modifier();
-            if (auto added = add_part(prefix, name_token, regexp_or_wildcard_token, suffix,
-                                      modifier_token);
+            if (auto added =
+                    add_part(prefix, name_token, regexp_or_wildcard_token, suffix, modifier_token);
                 !added) {
                 return std::unexpected(added.error());
             }

@@ -30,7 +30,9 @@ std::string escape_pattern_string(std::string_view input) {
 
 namespace {
 
-[[nodiscard]] bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool is_ascii_digit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
 
 [[nodiscard]] bool starts_with_name_code_point(std::string_view text) {
     return !text.empty() && is_identifier_part(decode_utf8(text, 0).code_point);
@@ -60,9 +62,8 @@ std::string generate_pattern_string(const PartList& parts, const PatternOptions&
             continue;
         }
         const bool custom_name = !part.name.empty() && !is_ascii_digit(part.name[0]);
-        bool needs_grouping =
-            !part.suffix.empty() ||
-            (!part.prefix.empty() && part.prefix != options.prefix_code_point);
+        bool needs_grouping = !part.suffix.empty() ||
+                              (!part.prefix.empty() && part.prefix != options.prefix_code_point);
         if (!needs_grouping && custom_name && part.type == PartType::segment_wildcard &&
             part.modifier == PartModifier::none && next != nullptr && next->prefix.empty() &&
             next->suffix.empty()) {
@@ -94,10 +95,9 @@ std::string generate_pattern_string(const PartList& parts, const PatternOptions&
             result += segment_wildcard_regexp(options);
             result += ")";
         } else if (part.type == PartType::full_wildcard) {
-            if (!custom_name &&
-                (previous == nullptr || previous->type == PartType::fixed_text ||
-                 previous->modifier != PartModifier::none || needs_grouping ||
-                 !part.prefix.empty())) {
+            if (!custom_name && (previous == nullptr || previous->type == PartType::fixed_text ||
+                                 previous->modifier != PartModifier::none || needs_grouping ||
+                                 !part.prefix.empty())) {
                 result += "*";
             } else {
                 result += "(";

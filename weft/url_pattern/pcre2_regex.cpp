@@ -56,9 +56,8 @@ Result<Pcre2Regex> Pcre2Regex::compile(std::string_view pattern, bool ignore_cas
     }
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
-    pcre2_code* raw =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
-                      &error_code, &error_offset, nullptr);
+    pcre2_code* raw = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                    options, &error_code, &error_offset, nullptr);
     if (raw == nullptr) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error_code, message, sizeof message);
@@ -110,7 +109,9 @@ const std::size_t* Pcre2Regex::run(std::string_view subject) const {
     return pcre2_get_ovector_pointer(data);
 }
 
-bool Pcre2Regex::matches(std::string_view subject) const { return run(subject) != nullptr; }
+bool Pcre2Regex::matches(std::string_view subject) const {
+    return run(subject) != nullptr;
+}
 
 bool Pcre2Regex::match(std::string_view subject,
                        std::vector<std::optional<std::string_view>>& groups) const {

@@ -18,7 +18,7 @@ struct pcre2_real_code_8;
 namespace weft::url_pattern_detail {
 
 class Pcre2Regex {
-public:
+  public:
     // Compiles PCRE2 syntax (as produced by translate_ecmascript_regexp) in UTF mode, with
     // $ matching only at the very end, JIT-compiled when the library supports it. The
     // reported groups are the ones named "g1" to "g<group_count>".
@@ -33,10 +33,11 @@ public:
     [[nodiscard]] bool match(std::string_view subject,
                              std::vector<std::optional<std::string_view>>& groups) const;
 
-private:
+  private:
     Pcre2Regex(std::shared_ptr<const pcre2_real_code_8> code, std::uint32_t captures,
                std::vector<std::uint32_t> group_numbers)
-        : code_(std::move(code)), capture_count_(captures),
+        : code_(std::move(code)),
+          capture_count_(captures),
           group_numbers_(std::move(group_numbers)) {}
 
     // Runs the match; on success returns the output vector (2 entries per group, group 0

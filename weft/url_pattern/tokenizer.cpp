@@ -7,12 +7,12 @@ namespace weft::url_pattern_detail {
 namespace {
 
 class Tokenizer {
-public:
+  public:
     Tokenizer(std::string_view input, TokenizePolicy policy) : input_(input), policy_(policy) {}
 
     Result<std::vector<Token>> run();
 
-private:
+  private:
     void get_next_code_point() {
         const DecodedCodePoint decoded = decode_utf8(input_, next_index_);
         code_point_ = decoded.code_point;

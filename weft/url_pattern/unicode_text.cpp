@@ -6,7 +6,9 @@ namespace weft::url_pattern_detail {
 
 namespace {
 
-[[nodiscard]] bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0U) == 0x80U; }
+[[nodiscard]] bool is_continuation(unsigned char byte) noexcept {
+    return (byte & 0xC0U) == 0x80U;
+}
 
 // Length of the well-formed sequence at `at`, or 0 when it is malformed (RFC 3629 table).
 [[nodiscard]] std::size_t valid_sequence_length(std::string_view text, std::size_t at) noexcept {
@@ -63,8 +65,8 @@ DecodedCodePoint decode_utf8(std::string_view text, std::size_t at) noexcept {
         case 3:
             return {(static_cast<char32_t>(b0 & 0x0FU) << 12U) | (tail(1) << 6U) | tail(2), 3};
         case 4:
-            return {(static_cast<char32_t>(b0 & 0x07U) << 18U) | (tail(1) << 12U) | (tail(2) << 6U) |
-                        tail(3),
+            return {(static_cast<char32_t>(b0 & 0x07U) << 18U) | (tail(1) << 12U) |
+                        (tail(2) << 6U) | tail(3),
                     4};
         default:
             return {replacement_character, 1};

@@ -28,8 +28,8 @@ struct CompiledUrlPattern {
 
 namespace {
 
-using url_pattern_detail::Component;
 using url_pattern_detail::CompiledUrlPattern;
+using url_pattern_detail::Component;
 using url_pattern_detail::InitType;
 
 // Text from outside is read as a scalar value string: bad UTF-8 becomes U+FFFD.
@@ -40,8 +40,8 @@ void sanitise(std::optional<std::string>& value) {
 }
 
 [[nodiscard]] UrlPatternInit sanitised(UrlPatternInit init) {
-    for (auto* field : {&init.protocol, &init.username, &init.password, &init.hostname,
-                        &init.port, &init.pathname, &init.search, &init.hash, &init.base_url}) {
+    for (auto* field : {&init.protocol, &init.username, &init.password, &init.hostname, &init.port,
+                        &init.pathname, &init.search, &init.hash, &init.base_url}) {
         sanitise(*field);
     }
     return init;
@@ -209,10 +209,10 @@ Result<std::shared_ptr<const CompiledUrlPattern>> compile(const UrlPatternInit& 
     compile_options.ignore_case = options.ignore_case;
     PatternOptions path_options = pathname_options;
     path_options.ignore_case = options.ignore_case;
-    auto pathname = matches_special_scheme(*protocol)
-                        ? Component::compile(*values.pathname, canonicalize_pathname, path_options)
-                        : Component::compile(*values.pathname, canonicalize_opaque_pathname,
-                                             compile_options);
+    auto pathname =
+        matches_special_scheme(*protocol)
+            ? Component::compile(*values.pathname, canonicalize_pathname, path_options)
+            : Component::compile(*values.pathname, canonicalize_opaque_pathname, compile_options);
     if (!pathname) {
         return std::unexpected(pathname.error());
     }
@@ -330,14 +330,18 @@ const std::string& UrlPattern::password() const noexcept {
 const std::string& UrlPattern::hostname() const noexcept {
     return compiled_->hostname.pattern_string();
 }
-const std::string& UrlPattern::port() const noexcept { return compiled_->port.pattern_string(); }
+const std::string& UrlPattern::port() const noexcept {
+    return compiled_->port.pattern_string();
+}
 const std::string& UrlPattern::pathname() const noexcept {
     return compiled_->pathname.pattern_string();
 }
 const std::string& UrlPattern::search() const noexcept {
     return compiled_->search.pattern_string();
 }
-const std::string& UrlPattern::hash() const noexcept { return compiled_->hash.pattern_string(); }
+const std::string& UrlPattern::hash() const noexcept {
+    return compiled_->hash.pattern_string();
+}
 
 bool UrlPattern::has_regexp_groups() const noexcept {
     const CompiledUrlPattern& p = *compiled_;

@@ -69,7 +69,7 @@ struct CompiledUrlPattern;
 }
 
 class UrlPattern {
-public:
+  public:
     // From a constructor string, resolved against `base_url` when given. A string that names
     // no protocol needs a base URL.
     static Result<UrlPattern> create(std::string_view constructor_string,
@@ -109,7 +109,7 @@ public:
     // Whether any component uses a group with its own regular expression.
     [[nodiscard]] bool has_regexp_groups() const noexcept;
 
-private:
+  private:
     explicit UrlPattern(std::shared_ptr<const url_pattern_detail::CompiledUrlPattern> compiled)
         : compiled_(std::move(compiled)) {}
 

@@ -158,10 +158,14 @@ weft::Result<void> run(const Options& options) {
         }
     }
 
-    const tovra::indexer::TableSourceInput input{
-        options.symbol,          options.function_name, fs::absolute(options.blob).string(),
-        blob.size(),             layout->hash_key,      layout->displacements,
-        entries,                 hashes};
+    const tovra::indexer::TableSourceInput input{options.symbol,
+                                                 options.function_name,
+                                                 fs::absolute(options.blob).string(),
+                                                 blob.size(),
+                                                 layout->hash_key,
+                                                 layout->displacements,
+                                                 entries,
+                                                 hashes};
     auto source = tovra::indexer::table_source(input);
     if (!source) {
         return std::unexpected(source.error());
@@ -177,10 +181,11 @@ weft::Result<void> run(const Options& options) {
     for (const AssetFile& f : *files) {
         original += f.bytes.size();
     }
-    std::printf("tovra_asset_indexer: %zu files (%zu scripts), %llu bytes stored for %llu, "
-                "%zu displacement pairs\n",
-                files->size(), hashes.size(), static_cast<unsigned long long>(blob.size()),
-                static_cast<unsigned long long>(original), layout->displacements.size());
+    std::printf(
+        "tovra_asset_indexer: %zu files (%zu scripts), %llu bytes stored for %llu, "
+        "%zu displacement pairs\n",
+        files->size(), hashes.size(), static_cast<unsigned long long>(blob.size()),
+        static_cast<unsigned long long>(original), layout->displacements.size());
     return {};
 }
 

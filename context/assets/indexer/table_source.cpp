@@ -10,8 +10,8 @@ bool is_identifier(std::string_view s) {
         return false;
     }
     for (const char c : s) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok) {
             return false;
         }
@@ -130,7 +130,8 @@ weft::Result<std::string> table_source(const TableSourceInput& input) {
     s += "};\n\n";
     s += "}  // namespace\n\n";
     s += "namespace tovra {\n\n";
-    s += "const EmbeddedAssetTables& " + input.function_name + "() noexcept { return kTables; }\n\n";
+    s +=
+        "const EmbeddedAssetTables& " + input.function_name + "() noexcept { return kTables; }\n\n";
     s += "}  // namespace tovra\n";
     return s;
 }

@@ -25,8 +25,8 @@ struct TableSourceInput {
     std::uint64_t blob_size = 0;
     std::uint64_t hash_key = 0;
     std::span<const weft::PhfDisplacement> displacements;
-    std::span<const StoredEntry> entries;         // in slot order
-    std::span<const std::string> script_hashes;   // each "'sha256-...'"
+    std::span<const StoredEntry> entries;        // in slot order
+    std::span<const std::string> script_hashes;  // each "'sha256-...'"
 };
 
 // The C++ source of the constant tables. The compressed streams stay out of it: the assembler

@@ -1,3 +1,7 @@
+#include "context/assets/embedded_assets.hpp"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -15,11 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "context/assets/brotli_decompress.hpp"
 #include "context/assets/embedded_asset_tables.hpp"
-#include "context/assets/embedded_assets.hpp"
 #include "weft/assets/asset_key.hpp"
 
 namespace tovra {
@@ -88,7 +89,7 @@ int declared_window_bits(std::span<const std::uint8_t> stream) {
 }
 
 class TestTree : public ::testing::Test {
-protected:
+  protected:
     const tovra::EmbeddedAssetTables& tables = tovra::test_asset_tables();
     const tovra::EmbeddedAssets assets{tables};
 };
@@ -109,10 +110,10 @@ TEST_F(TestTree, HasTheShapeOfTheRealBuild) {
             EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), 16U) << key;
         }
     }
-    const std::map<std::string, int> kinds = {
-        {"js", 88},  {"css", 43}, {"woff", 20}, {"ttf", 20}, {"woff2", 20}, {"png", 17},
-        {"mp3", 16}, {"svg", 6},  {"json", 2},  {"xml", 1},  {"wasm", 1},   {"html", 1},
-        {"mp4", 1},  {"txt", 1},  {"webm", 1}};
+    const std::map<std::string, int> kinds = {{"js", 88},    {"css", 43}, {"woff", 20}, {"ttf", 20},
+                                              {"woff2", 20}, {"png", 17}, {"mp3", 16},  {"svg", 6},
+                                              {"json", 2},   {"xml", 1},  {"wasm", 1},  {"html", 1},
+                                              {"mp4", 1},    {"txt", 1},  {"webm", 1}};
     EXPECT_EQ(by_kind, kinds);
     const std::map<std::string, int> folders = {
         {"/", 6}, {"/assets/", 214}, {"/avatars/", 6}, {"/badges/", 5}, {"/web/", 7}};
@@ -180,8 +181,8 @@ TEST_F(TestTree, KeysAreExactBytesWithTheLeadingSlashAdded) {
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         EXPECT_FALSE(assets.get(upper).has_value()) << upper;
     }
-    for (const char* miss : {"/", "/assets", "/assets/", "/index.htm", "/index.html.", "//index.html",
-                             "/INDEX.HTML", "/Index.html", "index.html"}) {
+    for (const char* miss : {"/", "/assets", "/assets/", "/index.htm", "/index.html.",
+                             "//index.html", "/INDEX.HTML", "/Index.html", "index.html"}) {
         EXPECT_FALSE(assets.get(miss).has_value()) << miss;
     }
 }
@@ -189,9 +190,9 @@ TEST_F(TestTree, KeysAreExactBytesWithTheLeadingSlashAdded) {
 TEST_F(TestTree, AStreamCutShortGivesNothing) {
     // The largest stored stream, through the decoder and through a one-entry index.
     const auto entries = tables.index.entries();
-    const auto largest = std::max_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.value_size < b.value_size;
-    });
+    const auto largest =
+        std::max_element(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.value_size < b.value_size; });
     const std::span<const std::uint8_t> stream = largest->value();
     ASSERT_TRUE(tovra::decompress_brotli_stream(stream).has_value());
     for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{4096},
@@ -199,10 +200,9 @@ TEST_F(TestTree, AStreamCutShortGivesNothing) {
         EXPECT_FALSE(tovra::decompress_brotli_stream(stream.first(cut)).has_value()) << cut;
 
         const std::array<weft::PhfDisplacement, 1> pairs{};
-        const std::array<weft::PhfEntry<std::uint8_t>, 1> one{
-            {{"/cut.js", 7, stream.data(), cut}}};
-        const tovra::EmbeddedAssets cut_assets(tovra::EmbeddedAssetTables{
-            weft::PhfMap<std::uint8_t>(1, pairs, one), {}, {}});
+        const std::array<weft::PhfEntry<std::uint8_t>, 1> one{{{"/cut.js", 7, stream.data(), cut}}};
+        const tovra::EmbeddedAssets cut_assets(
+            tovra::EmbeddedAssetTables{weft::PhfMap<std::uint8_t>(1, pairs, one), {}, {}});
         EXPECT_FALSE(cut_assets.get("/cut.js").has_value()) << cut;
     }
 }
@@ -240,8 +240,7 @@ TEST_F(TestTree, ScriptHashesMatchOpenssl) {
     std::multiset<std::string> expected;
     for (const auto& [key, path] : tree_files()) {
         if (path.extension() == ".js") {
-            std::string b64 =
-                run("openssl dgst -sha256 -binary '" + path.string() + "' | base64");
+            std::string b64 = run("openssl dgst -sha256 -binary '" + path.string() + "' | base64");
             while (!b64.empty() && std::isspace(static_cast<unsigned char>(b64.back()))) {
                 b64.pop_back();
             }

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <asio/co_spawn.hpp>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
-
-#include <asio/co_spawn.hpp>
 
 #include "weft/app/async_runtime.hpp"
 #include "weft/app/event_bus.hpp"
@@ -90,15 +89,20 @@ TEST(InvokeResolver, AnswersExactlyOnceWhoeverRacesToReply) {
 
 TEST(InvokeResolver, AChannelDroppedUnansweredStillSettlesThePage) {
     std::vector<std::pair<bool, std::string>> sent;
-    { InvokeResolver resolver([&](bool ok, std::string json) { sent.emplace_back(ok, json); }); }
+    {
+        InvokeResolver resolver([&](bool ok, std::string json) { sent.emplace_back(ok, json); });
+    }
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_FALSE(sent[0].first);
 }
 
 TEST(Invoke, StringArgumentsNameTheKeyAndCommandWhenInvalid) {
     auto make = [](InvokeBody body) {
-        return Invoke{.command = "open_external", .window_label = "main", .webview_label = "main",
-                      .page_url = "", .body = std::move(body),
+        return Invoke{.command = "open_external",
+                      .window_label = "main",
+                      .webview_label = "main",
+                      .page_url = "",
+                      .body = std::move(body),
                       .resolver = InvokeResolver([](bool, std::string) {}),
                       .app = AppHandle(nullptr)};
     };

@@ -1,13 +1,14 @@
+#include "weft/phf/phf_map.hpp"
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "weft/phf/phf_builder.hpp"
-#include "weft/phf/phf_map.hpp"
 #include "weft/phf/siphash.hpp"
 
 namespace {
@@ -73,8 +74,8 @@ TEST(PhfMap, EveryKeyHasItsOwnSlotForManySizes) {
 TEST(PhfMap, KeysThatAreNotStoredAreNotFound) {
     const BuiltMap b = build({"/index.html", "/sw.js", "/assets/a.css", "/robots.txt"});
     const auto map = b.map();
-    for (const std::string_view miss : {"index.html", "/Index.html", "/index.html/", "/index.htm",
-                                        "", "/"}) {
+    for (const std::string_view miss :
+         {"index.html", "/Index.html", "/index.html/", "/index.htm", "", "/"}) {
         EXPECT_EQ(map.find(miss), nullptr) << miss;
     }
     // A key with an embedded NUL is compared by its length, not as a C string.

@@ -1,9 +1,9 @@
+#include "weft/plugins/single_instance/second_instance_message.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "weft/plugins/single_instance/second_instance_message.hpp"
 
 namespace weft::plugins {
 namespace {
@@ -25,8 +25,8 @@ TEST(SecondInstanceMessage, EncodesDirectoryThenArgumentsAndDecodesBack) {
     EXPECT_EQ(decoded->args, (std::vector<std::string>{"/b/p", "-x"}));
 
     // An unreadable directory is sent empty; empty arguments survive the trip.
-    const auto empty_dir = decode_second_instance_message(
-        encode_second_instance_message("", {"/p", "", "tovra://x"}));
+    const auto empty_dir =
+        decode_second_instance_message(encode_second_instance_message("", {"/p", "", "tovra://x"}));
     ASSERT_TRUE(empty_dir);
     EXPECT_EQ(empty_dir->cwd, "");
     EXPECT_EQ(empty_dir->args, (std::vector<std::string>{"/p", "", "tovra://x"}));
@@ -53,7 +53,7 @@ TEST(SecondInstanceMessage, DecodingEdgeCases) {
         EXPECT_EQ(decoded->args, c.args) << c.bytes;
     }
     for (const std::string& bad : {"/d\0\0\xff"s, "\xc3"s, "\xc0\xaf\0\0x"s, "\xed\xa0\x80"s,
-                                  "\xf4\x90\x80\x80"s, "\xe2\x80"s}) {
+                                   "\xf4\x90\x80\x80"s, "\xe2\x80"s}) {
         EXPECT_FALSE(decode_second_instance_message(bad));
     }
 }

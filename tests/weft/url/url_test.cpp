@@ -2,13 +2,13 @@
 // code builds on (state-override parsing on a made-up URL, the raw record, the free
 // functions), input that is not UTF-8, and concurrent IDNA use.
 
+#include "weft/url/url.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "weft/url/url.hpp"
 
 namespace {
 
@@ -140,17 +140,24 @@ TEST(Url, PercentEncodeSets) {
     using weft::EncodeSet;
     using weft::percent_encode;
     const std::string sample = "a b\"#<>`'?^{}/:;=@[\\]|$%&+,!()~\x7F\xC3\xA9";
-    EXPECT_EQ(percent_encode(sample, EncodeSet::C0Control), "a b\"#<>`'?^{}/:;=@[\\]|$%&+,!()~%7F%C3%A9");
-    EXPECT_EQ(percent_encode(sample, EncodeSet::Fragment), "a%20b%22#%3C%3E%60'?^{}/:;=@[\\]|$%&+,!()~%7F%C3%A9");
-    EXPECT_EQ(percent_encode(sample, EncodeSet::Query), "a%20b%22%23%3C%3E`'?^{}/:;=@[\\]|$%&+,!()~%7F%C3%A9");
-    EXPECT_EQ(percent_encode(sample, EncodeSet::SpecialQuery), "a%20b%22%23%3C%3E`%27?^{}/:;=@[\\]|$%&+,!()~%7F%C3%A9");
-    EXPECT_EQ(percent_encode(sample, EncodeSet::Path), "a%20b%22%23%3C%3E%60'%3F%5E%7B%7D/:;=@[\\]|$%&+,!()~%7F%C3%A9");
+    EXPECT_EQ(percent_encode(sample, EncodeSet::C0Control),
+              "a b\"#<>`'?^{}/:;=@[\\]|$%&+,!()~%7F%C3%A9");
+    EXPECT_EQ(percent_encode(sample, EncodeSet::Fragment),
+              "a%20b%22#%3C%3E%60'?^{}/:;=@[\\]|$%&+,!()~%7F%C3%A9");
+    EXPECT_EQ(percent_encode(sample, EncodeSet::Query),
+              "a%20b%22%23%3C%3E`'?^{}/:;=@[\\]|$%&+,!()~%7F%C3%A9");
+    EXPECT_EQ(percent_encode(sample, EncodeSet::SpecialQuery),
+              "a%20b%22%23%3C%3E`%27?^{}/:;=@[\\]|$%&+,!()~%7F%C3%A9");
+    EXPECT_EQ(percent_encode(sample, EncodeSet::Path),
+              "a%20b%22%23%3C%3E%60'%3F%5E%7B%7D/:;=@[\\]|$%&+,!()~%7F%C3%A9");
     EXPECT_EQ(percent_encode(sample, EncodeSet::Userinfo),
               "a%20b%22%23%3C%3E%60'%3F%5E%7B%7D%2F%3A%3B%3D%40%5B%5C%5D%7C$%&+,!()~%7F%C3%A9");
-    EXPECT_EQ(percent_encode(sample, EncodeSet::Component),
-              "a%20b%22%23%3C%3E%60'%3F%5E%7B%7D%2F%3A%3B%3D%40%5B%5C%5D%7C%24%25%26%2B%2C!()~%7F%C3%A9");
+    EXPECT_EQ(
+        percent_encode(sample, EncodeSet::Component),
+        "a%20b%22%23%3C%3E%60'%3F%5E%7B%7D%2F%3A%3B%3D%40%5B%5C%5D%7C%24%25%26%2B%2C!()~%7F%C3%A9");
     EXPECT_EQ(percent_encode(sample, EncodeSet::FormUrlencoded, true),
-              "a+b%22%23%3C%3E%60%27%3F%5E%7B%7D%2F%3A%3B%3D%40%5B%5C%5D%7C%24%25%26%2B%2C%21%28%29%7E%7F%C3%A9");
+              "a+b%22%23%3C%3E%60%27%3F%5E%7B%7D%2F%3A%3B%3D%40%5B%5C%5D%7C%24%25%26%2B%2C%21%28%"
+              "29%7E%7F%C3%A9");
     EXPECT_EQ(weft::percent_decode("%41%2x%%7e%C3%A9"), "A%2x%~\xC3\xA9");
 }
 
@@ -158,8 +165,9 @@ TEST(Url, PercentEncodeSets) {
 // must pick out exactly the bytes the set's table holds.
 TEST(Url, PercentEncodeEveryByteInEverySet) {
     using weft::EncodeSet;
-    for (auto set : {EncodeSet::C0Control, EncodeSet::Fragment, EncodeSet::Query, EncodeSet::SpecialQuery,
-                     EncodeSet::Path, EncodeSet::Userinfo, EncodeSet::Component, EncodeSet::FormUrlencoded}) {
+    for (auto set :
+         {EncodeSet::C0Control, EncodeSet::Fragment, EncodeSet::Query, EncodeSet::SpecialQuery,
+          EncodeSet::Path, EncodeSet::Userinfo, EncodeSet::Component, EncodeSet::FormUrlencoded}) {
         for (unsigned b = 0; b < 256; ++b) {
             for (std::size_t at : {std::size_t{5}, std::size_t{20}, std::size_t{37}}) {
                 std::string input(40, 'a');
@@ -182,14 +190,19 @@ TEST(Url, DomainToAsciiStrictness) {
     const std::string long_label(64, 'a');
     EXPECT_TRUE(weft::domain_to_ascii(long_label + ".com"));
     EXPECT_FALSE(weft::domain_to_ascii(long_label + ".com", true));
-    EXPECT_EQ(weft::domain_to_ascii("B\xC3\xBC" "cher.DE").value(), "xn--bcher-kva.de");
+    EXPECT_EQ(weft::domain_to_ascii("B\xC3\xBC"
+                                    "cher.DE")
+                  .value(),
+              "xn--bcher-kva.de");
     EXPECT_FALSE(weft::domain_to_ascii("a<b"));
 }
 
 TEST(Url, HostParserDirectly) {
-    EXPECT_EQ(weft::parse_host("0x7f.1", false).value(), (weft::Host{weft::HostKind::Ipv4, "127.0.0.1"}));
+    EXPECT_EQ(weft::parse_host("0x7f.1", false).value(),
+              (weft::Host{weft::HostKind::Ipv4, "127.0.0.1"}));
     EXPECT_EQ(weft::parse_host("[0:0:1:0:0:0:0:1]", false).value().serialized, "[0:0:1::1]");
-    EXPECT_EQ(weft::parse_host("a%20b", true).value(), (weft::Host{weft::HostKind::Opaque, "a%20b"}));
+    EXPECT_EQ(weft::parse_host("a%20b", true).value(),
+              (weft::Host{weft::HostKind::Opaque, "a%20b"}));
     EXPECT_EQ(weft::parse_host("", true).value().kind, weft::HostKind::Empty);
     EXPECT_FALSE(weft::parse_host("a b", true));
 }
@@ -200,7 +213,10 @@ TEST(Url, IdnaFromManyThreads) {
     std::vector<std::string> inputs;
     std::vector<std::string> expected;
     for (int i = 0; i < 200; ++i) {
-        inputs.push_back("https://b\xC3\xBC" "cher" + std::to_string(i) + ".\xE4\xBE\x8B/");
+        inputs.push_back(
+            "https://b\xC3\xBC"
+            "cher" +
+            std::to_string(i) + ".\xE4\xBE\x8B/");
         expected.push_back(parse(inputs.back()).hostname());
     }
     EXPECT_EQ(expected[0], "xn--bcher0-3ya.xn--fsq");

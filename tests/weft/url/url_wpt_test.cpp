@@ -7,11 +7,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "weft/url/url.hpp"
 
@@ -30,7 +29,8 @@ json load(const std::string& name) {
     contents << file.rdbuf();
     std::string text = contents.str();
     auto hex_at = [&text](std::size_t i) -> long {
-        if (i + 6 > text.size() || text[i] != '\\' || (text[i + 1] != 'u' && text[i + 1] != 'U')) return -1;
+        if (i + 6 > text.size() || text[i] != '\\' || (text[i + 1] != 'u' && text[i + 1] != 'U'))
+            return -1;
         return std::strtol(text.substr(i + 2, 4).c_str(), nullptr, 16);
     };
     std::string fixed;
@@ -108,9 +108,16 @@ void set(weft::Url& url, const std::string& name, const std::string& value) {
 // The system ICU (72, Unicode 15.0) has never heard of the CJK Extension J ideographs of
 // Unicode 17 and so rejects them as unassigned.
 const std::map<std::string, std::string> kKnownFailures = {
-    {"IdnaTestV2.json \"\U00032931" "20.\u97f3.\ua866" "1.\"", "U+32931 is newer than ICU's Unicode data"},
-    {"IdnaTestV2.json \"\U00032b9a" "9\ua369\u17d3.ss\"", "U+32B9A is newer than ICU's Unicode data"},
-    {"IdnaTestV2.json \"\U00032b9a" "9\ua369\u17d3.SS\"", "U+32B9A is newer than ICU's Unicode data"},
+    {"IdnaTestV2.json \"\U00032931"
+     "20.\u97f3.\ua866"
+     "1.\"",
+     "U+32931 is newer than ICU's Unicode data"},
+    {"IdnaTestV2.json \"\U00032b9a"
+     "9\ua369\u17d3.ss\"",
+     "U+32B9A is newer than ICU's Unicode data"},
+    {"IdnaTestV2.json \"\U00032b9a"
+     "9\ua369\u17d3.SS\"",
+     "U+32B9A is newer than ICU's Unicode data"},
 };
 
 struct Tally {
@@ -144,7 +151,9 @@ struct Tally {
     }
 };
 
-std::string quoted(const std::string& s) { return json(s).dump(); }
+std::string quoted(const std::string& s) {
+    return json(s).dump();
+}
 
 TEST(UrlWpt, UrlTestData) {
     Tally tally{"urltestdata.json", 0, {}};
@@ -179,24 +188,29 @@ TEST(UrlWpt, UrlTestData) {
                         !weft::Url::parse(input, std::string_view("https://example.org/"))) {
                         problems.push_back("does not parse against a hierarchical base");
                     }
-                    if (relative_to == "any-base" && !weft::Url::parse(input, std::string_view("sc:x"))) {
+                    if (relative_to == "any-base" &&
+                        !weft::Url::parse(input, std::string_view("sc:x"))) {
                         problems.push_back("does not parse against sc:x");
                     }
                 }
             } else if (!url) {
                 problems.push_back("failed: " + url.error().message());
             } else {
-                for (const char* name : {"href", "protocol", "username", "password", "host", "hostname", "port",
-                                         "pathname", "search", "hash", "origin"}) {
+                for (const char* name :
+                     {"href", "protocol", "username", "password", "host", "hostname", "port",
+                      "pathname", "search", "hash", "origin"}) {
                     if (!entry.contains(name)) continue;
                     const std::string want = entry.at(name);
                     const std::string got = getter(*url, name);
-                    if (got != want) problems.push_back(std::string(name) + ": " + quoted(got) + " != " + quoted(want));
+                    if (got != want)
+                        problems.push_back(std::string(name) + ": " + quoted(got) +
+                                           " != " + quoted(want));
                 }
                 // Serialising and parsing again gives the same URL.
                 if (problems.empty()) {
                     auto again = weft::Url::parse(url->href());
-                    if (!again || again->href() != url->href()) problems.push_back("href does not re-parse to itself");
+                    if (!again || again->href() != url->href())
+                        problems.push_back("href does not re-parse to itself");
                 }
             }
         }
@@ -222,18 +236,23 @@ void run_to_ascii_file(const std::string& file) {
                 problems.push_back("failed: " + url.error().message());
             } else {
                 if (url->host() != output) problems.push_back("host " + quoted(url->host()));
-                if (url->hostname() != output) problems.push_back("hostname " + quoted(url->hostname()));
-                if (url->pathname() != "/x") problems.push_back("pathname " + quoted(url->pathname()));
-                if (url->href() != "https://" + output + "/x") problems.push_back("href " + quoted(url->href()));
+                if (url->hostname() != output)
+                    problems.push_back("hostname " + quoted(url->hostname()));
+                if (url->pathname() != "/x")
+                    problems.push_back("pathname " + quoted(url->pathname()));
+                if (url->href() != "https://" + output + "/x")
+                    problems.push_back("href " + quoted(url->href()));
             }
         }
         // The host and hostname setters take the same value, or leave "x" when it fails.
         for (const char* setter : {"host", "hostname"}) {
             auto target = weft::Url::parse("https://x/x");
             set(*target, setter, input);
-            const std::string want = entry.at("output").is_null() ? "x" : entry.at("output").get<std::string>();
+            const std::string want =
+                entry.at("output").is_null() ? "x" : entry.at("output").get<std::string>();
             if (target->hostname() != want) {
-                problems.push_back(std::string(setter) + " setter gave " + quoted(target->hostname()));
+                problems.push_back(std::string(setter) + " setter gave " +
+                                   quoted(target->hostname()));
             }
         }
         tally.check(file + " " + quoted(input), problems);
@@ -241,9 +260,13 @@ void run_to_ascii_file(const std::string& file) {
     tally.report();
 }
 
-TEST(UrlWpt, ToAscii) { run_to_ascii_file("toascii.json"); }
+TEST(UrlWpt, ToAscii) {
+    run_to_ascii_file("toascii.json");
+}
 
-TEST(UrlWpt, IdnaTestV2) { run_to_ascii_file("IdnaTestV2.json"); }
+TEST(UrlWpt, IdnaTestV2) {
+    run_to_ascii_file("IdnaTestV2.json");
+}
 
 TEST(UrlWpt, Setters) {
     Tally tally{"setters_tests.json", 0, {}};
@@ -253,7 +276,8 @@ TEST(UrlWpt, Setters) {
         for (const auto& entry : cases) {
             const std::string href = entry.at("href");
             const std::string value = entry.at("new_value");
-            const std::string description = "set " + attribute + " of " + quoted(href) + " to " + quoted(value);
+            const std::string description =
+                "set " + attribute + " of " + quoted(href) + " to " + quoted(value);
             std::vector<std::string> problems;
             auto url = weft::Url::parse(href);
             if (!url) {

@@ -1,13 +1,14 @@
 // The ECMAScript ("v" flag) to PCRE2 translation, checked by matching: each row is a case
 // where the two dialects would disagree if the expression were handed to PCRE2 unchanged.
 
+#include "weft/url_pattern/ecmascript_regexp.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "weft/url_pattern/ecmascript_regexp.hpp"
 #include "weft/url_pattern/pcre2_regex.hpp"
 
 namespace {
@@ -145,10 +146,10 @@ TEST(EcmascriptRegexp, EmptyIterationsPastTheMinimumAreRejected) {
 
 TEST(EcmascriptRegexp, RejectsWhatEcmascriptRejects) {
     const char* const invalid[] = {
-        "(?R)",          // PCRE2 recursion
-        "\\H",           // PCRE2 escape, identity escape of a letter in ECMAScript
+        "(?R)",  // PCRE2 recursion
+        "\\H",   // PCRE2 escape, identity escape of a letter in ECMAScript
         "\\m",
-        "\\-",           // only syntax characters and "/" may be escaped outside a class
+        "\\-",  // only syntax characters and "/" may be escaped outside a class
         "a{2,1}",
         "{",
         "a}",
@@ -171,7 +172,7 @@ TEST(EcmascriptRegexp, RejectsWhatEcmascriptRejects) {
         "[ab&&c]",
         "[!!]",
         "[^\\q{ab}]",
-        "\\p{Greek}",    // a script needs Script= in ECMAScript
+        "\\p{Greek}",  // a script needs Script= in ECMAScript
         "\\p{RGI_Emoji}",
         "(?ii:a)",
         "(?i-i:a)",

@@ -6,9 +6,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "weft/url_pattern/url_pattern.hpp"
 
@@ -21,14 +20,12 @@ using weft::UrlPatternInit;
 // Shapes that JavaScript rejects at run time with a TypeError cannot be written in C++ at
 // all: an init with a base URL, to the constructor and to test()/exec().
 template <typename P>
-concept CreatesFromInitWithBase = requires(UrlPatternInit init, std::string_view base) {
-    P::create(init, base);
-};
+concept CreatesFromInitWithBase =
+    requires(UrlPatternInit init, std::string_view base) { P::create(init, base); };
 static_assert(!CreatesFromInitWithBase<UrlPattern>);
 template <typename P>
-concept TestsInitWithBase = requires(const P& p, UrlPatternInit init, std::string_view base) {
-    p.test(init, base);
-};
+concept TestsInitWithBase =
+    requires(const P& p, UrlPatternInit init, std::string_view base) { p.test(init, base); };
 static_assert(!TestsInitWithBase<UrlPattern>);
 
 constexpr const char* component_names[] = {"protocol", "username", "password", "hostname",
@@ -296,14 +293,16 @@ Outcome run_case(const json& entry) {
     }
 
     // The echoed inputs.
-    const json expected_inputs = expected_match.value("inputs", inputs.empty() ? json::array({json::object()}) : inputs);
+    const json expected_inputs =
+        expected_match.value("inputs", inputs.empty() ? json::array({json::object()}) : inputs);
     outcome.check(result->inputs.size() == expected_inputs.size(), "inputs size");
     for (std::size_t i = 0; i < result->inputs.size() && i < expected_inputs.size(); ++i) {
         const auto& actual = result->inputs[i];
         if (expected_inputs[i].is_string()) {
-            outcome.check(std::holds_alternative<std::string>(actual) &&
-                              std::get<std::string>(actual) == expected_inputs[i].get<std::string>(),
-                          "inputs[" + std::to_string(i) + "]");
+            outcome.check(
+                std::holds_alternative<std::string>(actual) &&
+                    std::get<std::string>(actual) == expected_inputs[i].get<std::string>(),
+                "inputs[" + std::to_string(i) + "]");
         } else {
             outcome.check(std::holds_alternative<UrlPatternInit>(actual) &&
                               std::get<UrlPatternInit>(actual) == to_init(expected_inputs[i]),

@@ -1,19 +1,19 @@
 // URL patterns as the rest of the program uses them: origin patterns completed to match a
 // whole web origin, matching of parsed URLs, concurrent matching and shared copies.
 
+#include "weft/url_pattern/url_pattern.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
-#include "weft/url_pattern/url_pattern.hpp"
-
 namespace weft {
 void PrintTo(const UrlPatternInit& init, std::ostream* out) {
-    for (const auto* field : {&init.protocol, &init.username, &init.password, &init.hostname,
-                              &init.port, &init.pathname, &init.search, &init.hash,
-                              &init.base_url}) {
+    for (const auto* field :
+         {&init.protocol, &init.username, &init.password, &init.hostname, &init.port,
+          &init.pathname, &init.search, &init.hash, &init.base_url}) {
         *out << (*field ? "\"" + **field + "\" " : "- ");
     }
 }
@@ -56,7 +56,8 @@ TEST(UrlPattern, ConstructorStringOfAnOriginNamesOnlyItsComponents) {
     EXPECT_EQ(init->password, std::nullopt);
 
     // ":p" would be a named group in the username; ":1" cannot be one.
-    const auto full = UrlPattern::parse_constructor_string("https://u:1@a.example:8080/x/:id/y?q#h");
+    const auto full =
+        UrlPattern::parse_constructor_string("https://u:1@a.example:8080/x/:id/y?q#h");
     ASSERT_TRUE(full.has_value());
     EXPECT_EQ(*full, (UrlPatternInit{"https", "u", "1", "a.example", "8080", "/x/:id/y", "q", "h",
                                      std::nullopt}));
@@ -114,10 +115,14 @@ TEST(UrlPattern, CompletedOriginPatternMatchesExactlyThatOrigin) {
 TEST(UrlPattern, UrlMatchingAgreesWithStringMatching) {
     const char* patterns[] = {"https://*.example.com/books/:id(\\d+)", "http{s}?://:host/*",
                               "https://example.com/:a/:b?", "data\\:*"};
-    const char* urls[] = {"https://a.example.com/books/12",  "https://a.example.com/books/x",
-                          "http://h/any/path",               "https://example.com/x",
-                          "https://example.com/x/y",         "https://example.com/x/y/z",
-                          "data:text/plain,hi",              "https://example.com:81/x/y"};
+    const char* urls[] = {"https://a.example.com/books/12",
+                          "https://a.example.com/books/x",
+                          "http://h/any/path",
+                          "https://example.com/x",
+                          "https://example.com/x/y",
+                          "https://example.com/x/y/z",
+                          "data:text/plain,hi",
+                          "https://example.com:81/x/y"};
     for (const char* text : patterns) {
         const auto pattern = UrlPattern::create(text);
         ASSERT_TRUE(pattern.has_value()) << text << ": " << pattern.error().message();
@@ -150,9 +155,9 @@ TEST(UrlPattern, ExecReportsGroupsInPatternOrder) {
 }
 
 TEST(UrlPattern, RefusesWhatCannotBeCompiled) {
-    const char* invalid[] = {"/relative/without/base", "https://example.com/(\\H)",
+    const char* invalid[] = {"/relative/without/base",      "https://example.com/(\\H)",
                              "https://example.com/:id/:id", "https://exa mple.com/",
-                             "https://example.com:99999/", "https://example.com/{a"};
+                             "https://example.com:99999/",  "https://example.com/{a"};
     for (const char* text : invalid) {
         const auto pattern = UrlPattern::create(text);
         EXPECT_FALSE(pattern.has_value()) << text;

@@ -23,7 +23,9 @@ HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, const WindowSettings& s
       backend_(backend),
       label_(settings.label) {}
 
-HeadlessWindow::~HeadlessWindow() { backend_.forget(label_); }
+HeadlessWindow::~HeadlessWindow() {
+    backend_.forget(label_);
+}
 
 Result<void> HeadlessWindow::record(Operation op, const char* name) {
     operations.emplace_back(name);

@@ -44,7 +44,7 @@ enum class Operation {
 class HeadlessBackend;
 
 class HeadlessWindow final : public NativeWindow {
-public:
+  public:
     HeadlessWindow(HeadlessBackend& backend, const WindowSettings& settings);
     HeadlessWindow(const HeadlessWindow&) = delete;
     HeadlessWindow& operator=(const HeadlessWindow&) = delete;
@@ -79,7 +79,7 @@ public:
     // Every script run in the page.
     std::vector<std::string> scripts;
 
-private:
+  private:
     Result<void> record(Operation op, const char* name);
     void resized();
 
@@ -88,7 +88,7 @@ private:
 };
 
 class HeadlessBackend final : public Backend {
-public:
+  public:
     HeadlessBackend();
     ~HeadlessBackend() override;
 
@@ -132,7 +132,7 @@ public:
                                   std::string page_url = "https://tovra.app/channels/@me",
                                   bool page_is_local = false);
 
-private:
+  private:
     friend class HeadlessWindow;
     void forget(const std::string& label);
 

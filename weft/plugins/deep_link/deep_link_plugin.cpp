@@ -48,8 +48,8 @@ Result<void> DeepLinkPlugin::initialize(const AppHandle& app, const nlohmann::js
     launch_links_ = links_among(schemes_, args);
     // Registered after the single-instance plugin, which comes first of all.
     if (auto forwarders = app.try_state<SecondLaunchForwarders>()) {
-        forwarders->add([schemes = schemes_, app, shared = shared_](
-                            const std::vector<std::string>& second) {
+        forwarders->add([schemes = schemes_, app,
+                         shared = shared_](const std::vector<std::string>& second) {
             // The program path comes first.
             std::vector<std::string> rest(second.begin() + (second.empty() ? 0 : 1), second.end());
             auto links = links_among(schemes, rest);

@@ -21,7 +21,7 @@ namespace weft::plugins {
 inline constexpr std::string_view kDeepLinkEvent = "deep-link://new-url";
 
 class DeepLinkPlugin final : public Plugin {
-public:
+  public:
     static constexpr std::string_view kName = "deep-link";
     [[nodiscard]] std::string_view name() const override { return kName; }
 
@@ -34,7 +34,7 @@ public:
     [[nodiscard]] static std::vector<std::string> links_among(
         const std::vector<std::string>& schemes, const std::vector<std::string>& args);
 
-private:
+  private:
     struct Shared {
         std::mutex mutex;
         std::optional<std::string> current;  // the last delivery's JSON array
@@ -46,6 +46,8 @@ private:
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
-inline std::unique_ptr<Plugin> make_deep_link_plugin() { return std::make_unique<DeepLinkPlugin>(); }
+inline std::unique_ptr<Plugin> make_deep_link_plugin() {
+    return std::make_unique<DeepLinkPlugin>();
+}
 
 }  // namespace weft::plugins

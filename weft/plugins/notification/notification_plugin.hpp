@@ -11,11 +11,13 @@
 namespace weft::plugins {
 
 class NotificationPlugin final : public Plugin {
-public:
+  public:
     static constexpr std::string_view kName = "notification";
     [[nodiscard]] std::string_view name() const override { return kName; }
 };
 
-inline std::unique_ptr<Plugin> make_notification_plugin() { return std::make_unique<NotificationPlugin>(); }
+inline std::unique_ptr<Plugin> make_notification_plugin() {
+    return std::make_unique<NotificationPlugin>();
+}
 
 }  // namespace weft::plugins

@@ -13,7 +13,7 @@
 namespace weft::plugins {
 
 class Opener {
-public:
+  public:
     // `program` is the handler launcher; on Linux `xdg-open`, looked up on PATH.
     explicit Opener(std::string program = "xdg-open");
 
@@ -25,7 +25,7 @@ public:
     // Replaces the launcher (tests point it at a recorder).
     void set_program(std::string program);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::string program_;
 };

@@ -10,12 +10,14 @@
 namespace weft::plugins {
 
 class OpenerPlugin final : public Plugin {
-public:
+  public:
     static constexpr std::string_view kName = "opener";
     [[nodiscard]] std::string_view name() const override { return kName; }
     Result<void> initialize(const AppHandle& app, const nlohmann::json* settings) override;
 };
 
-inline std::unique_ptr<Plugin> make_opener_plugin() { return std::make_unique<OpenerPlugin>(); }
+inline std::unique_ptr<Plugin> make_opener_plugin() {
+    return std::make_unique<OpenerPlugin>();
+}
 
 }  // namespace weft::plugins

@@ -11,11 +11,13 @@
 namespace weft::plugins {
 
 class OsPlugin final : public Plugin {
-public:
+  public:
     static constexpr std::string_view kName = "os";
     [[nodiscard]] std::string_view name() const override { return kName; }
 };
 
-inline std::unique_ptr<Plugin> make_os_plugin() { return std::make_unique<OsPlugin>(); }
+inline std::unique_ptr<Plugin> make_os_plugin() {
+    return std::make_unique<OsPlugin>();
+}
 
 }  // namespace weft::plugins

@@ -11,11 +11,13 @@
 namespace weft::plugins {
 
 class ProcessPlugin final : public Plugin {
-public:
+  public:
     static constexpr std::string_view kName = "process";
     [[nodiscard]] std::string_view name() const override { return kName; }
 };
 
-inline std::unique_ptr<Plugin> make_process_plugin() { return std::make_unique<ProcessPlugin>(); }
+inline std::unique_ptr<Plugin> make_process_plugin() {
+    return std::make_unique<ProcessPlugin>();
+}
 
 }  // namespace weft::plugins

@@ -11,11 +11,13 @@
 namespace weft::plugins {
 
 class ShellPlugin final : public Plugin {
-public:
+  public:
     static constexpr std::string_view kName = "shell";
     [[nodiscard]] std::string_view name() const override { return kName; }
 };
 
-inline std::unique_ptr<Plugin> make_shell_plugin() { return std::make_unique<ShellPlugin>(); }
+inline std::unique_ptr<Plugin> make_shell_plugin() {
+    return std::make_unique<ShellPlugin>();
+}
 
 }  // namespace weft::plugins

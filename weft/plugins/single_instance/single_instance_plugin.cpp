@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <asio/co_spawn.hpp>
+#include <asio/local/stream_protocol.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/use_awaitable.hpp>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,11 +23,6 @@
 #include <optional>
 #include <system_error>
 #include <utility>
-
-#include <asio/co_spawn.hpp>
-#include <asio/local/stream_protocol.hpp>
-#include <asio/redirect_error.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include "weft/app/app_context.hpp"
 #include "weft/app/async_runtime.hpp"
@@ -40,7 +39,7 @@ using Socket = asio::local::stream_protocol::socket;
 constexpr std::size_t kMaxMessageBytes = 64 * 1024;
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -52,7 +51,7 @@ public:
     [[nodiscard]] int get() const noexcept { return fd_; }
     int release() noexcept { return std::exchange(fd_, -1); }
 
-private:
+  private:
     int fd_;
 };
 
@@ -144,13 +143,13 @@ asio::awaitable<std::optional<std::string>> read_message(Socket& socket) {
     }
 }
 
-asio::awaitable<void> listen_for_second_launches(std::shared_ptr<Acceptor> acceptor, AppHandle app,
-                                                 SecondInstanceCallback callback,
-                                                 std::shared_ptr<SecondLaunchForwarders> forwarders) {
+asio::awaitable<void> listen_for_second_launches(
+    std::shared_ptr<Acceptor> acceptor, AppHandle app, SecondInstanceCallback callback,
+    std::shared_ptr<SecondLaunchForwarders> forwarders) {
     while (acceptor->is_open()) {
         std::error_code error;
-        Socket socket = co_await acceptor->async_accept(
-            asio::redirect_error(asio::use_awaitable, error));
+        Socket socket =
+            co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, error));
         if (error) {
             if (error == asio::error::operation_aborted || !acceptor->is_open()) {
                 co_return;

@@ -25,18 +25,18 @@ using SecondInstanceCallback = void (*)(const AppHandle& app, std::vector<std::s
 // Managed state of the plugin: other plugins add a function that gets a second launch's
 // arguments after the program's callback has run. Worker thread.
 class SecondLaunchForwarders {
-public:
+  public:
     using Forwarder = std::function<void(const std::vector<std::string>& args)>;
     void add(Forwarder forwarder);
     void forward(const std::vector<std::string>& args) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Forwarder> forwarders_;
 };
 
 class SingleInstancePlugin final : public Plugin {
-public:
+  public:
     static constexpr std::string_view kName = "single-instance";
 
     explicit SingleInstancePlugin(SecondInstanceCallback on_second) : callback_(on_second) {}
@@ -50,7 +50,7 @@ public:
 
     Result<void> initialize(const AppHandle& app, const nlohmann::json* settings) override;
 
-private:
+  private:
     SecondInstanceCallback callback_;
     std::string bound_path_;
 };

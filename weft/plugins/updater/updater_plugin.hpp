@@ -11,11 +11,13 @@
 namespace weft::plugins {
 
 class UpdaterPlugin final : public Plugin {
-public:
+  public:
     static constexpr std::string_view kName = "updater";
     [[nodiscard]] std::string_view name() const override { return kName; }
 };
 
-inline std::unique_ptr<Plugin> make_updater_plugin() { return std::make_unique<UpdaterPlugin>(); }
+inline std::unique_ptr<Plugin> make_updater_plugin() {
+    return std::make_unique<UpdaterPlugin>();
+}
 
 }  // namespace weft::plugins

@@ -3,19 +3,18 @@
 // What the async run time sleeps on: real time for the desktop, a virtual clock that tests
 // advance by hand so that waits of seconds take none.
 
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 
-#include <asio/any_io_executor.hpp>
-#include <asio/awaitable.hpp>
-
 namespace weft {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Suspends the calling coroutine for `duration` without blocking a thread.
     virtual asio::awaitable<void> sleep(std::chrono::milliseconds duration) = 0;
@@ -25,14 +24,14 @@ public:
 };
 
 class SteadyClock final : public Clock {
-public:
+  public:
     asio::awaitable<void> sleep(std::chrono::milliseconds duration) override;
 };
 
 // Time stands still until advance() is called; sleepers whose deadline has come are resumed
 // on their own executor, in deadline order.
 class VirtualClock final : public Clock {
-public:
+  public:
     asio::awaitable<void> sleep(std::chrono::milliseconds duration) override;
 
     void drop_sleepers() override;
@@ -42,7 +41,7 @@ public:
     // Number of coroutines waiting in sleep().
     [[nodiscard]] std::size_t sleepers() const;
 
-private:
+  private:
     struct Sleeper {
         asio::any_io_executor executor;
         std::function<void()> resume;

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "weft/config/theme.hpp"
+#include "weft/core/theme.hpp"
 
 namespace weft {
 
@@ -25,12 +25,12 @@ struct PhysicalPosition {
 // The control a close request carries: a listener that calls prevent_close() keeps the window
 // open. Shared by every listener of the one request.
 class CloseRequestApi {
-public:
+  public:
     CloseRequestApi() : prevented_(std::make_shared<bool>(false)) {}
     void prevent_close() const { *prevented_ = true; }
     [[nodiscard]] bool is_prevented() const { return *prevented_; }
 
-private:
+  private:
     std::shared_ptr<bool> prevented_;
 };
 

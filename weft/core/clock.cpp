@@ -1,14 +1,13 @@
-#include "weft/app/clock.hpp"
-
-#include <memory>
-#include <utility>
-#include <vector>
+#include "weft/core/clock.hpp"
 
 #include <asio/async_result.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace weft {
 
