@@ -18,14 +18,15 @@ find_package(nlohmann_json 3 REQUIRED)
 
 # Standalone Asio is header-only and ships no CMake package file.
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
-add_library(tovra_asio INTERFACE)
-target_include_directories(tovra_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
-target_compile_definitions(tovra_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED
+add_library(weft_asio INTERFACE)
+target_include_directories(weft_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
+target_compile_definitions(weft_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED
   ASIO_HAS_CO_AWAIT=1 ASIO_HAS_STD_COROUTINE=1)
-target_link_libraries(tovra_asio INTERFACE Threads::Threads)
+target_link_libraries(weft_asio INTERFACE Threads::Threads)
 
 if(TOVRA_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  include(GoogleTest)
 endif()
 if(TOVRA_BUILD_BENCH)
   find_package(benchmark REQUIRED)

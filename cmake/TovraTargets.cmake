@@ -13,33 +13,38 @@ function(tovra_add_child_directories)
 endfunction()
 
 # tovra_add_test(NAME n SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s])
-# One ctest entry per test program; every test carries the label of its layer.
+# One ctest entry per GoogleTest case, so that `ctest -R` picks one case and `ctest -N` lists
+# them; every case carries the label of its layer. The cases are listed when ctest runs, not
+# at build time, so that a sanitizer build never runs its programs while it is being built.
 function(tovra_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  tovra_target_warnings(${T_NAME})
+  weft_target_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
-    TOVRA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
+    TOVRA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     TOVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  set(_properties LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
   if(T_ENVIRONMENT)
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+    list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
+  gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_NAME}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${_properties})
 endfunction()
 
 # tovra_add_benchmark(NAME n SOURCES ... [LIBS ...])
 function(tovra_add_benchmark)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
-  tovra_target_warnings(${B_NAME})
+  weft_target_warnings(${B_NAME})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(${B_NAME} PRIVATE
-    TOVRA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
     TOVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_property(GLOBAL APPEND PROPERTY TOVRA_BENCHMARKS ${B_NAME})
 endfunction()

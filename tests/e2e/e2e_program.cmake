@@ -48,6 +48,6 @@ tovra_embed_assets(TARGET tovra_web_assets_e2e DIST "${TOVRA_E2E_DIR}/dist"
 
 add_executable(tovra-desktop-e2e "${PROJECT_SOURCE_DIR}/src/main.cpp"
   $<TARGET_OBJECTS:tovra_web_assets_e2e>)
-tovra_target_warnings(tovra-desktop-e2e)
+weft_target_warnings(tovra-desktop-e2e)
 target_link_libraries(tovra-desktop-e2e PRIVATE tovra_shell weft_backend_gtk tovra_build_options_e2e)
 set_target_properties(tovra-desktop-e2e PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TOVRA_E2E_DIR}")

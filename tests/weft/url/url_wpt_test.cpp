@@ -22,7 +22,7 @@ using nlohmann::json;
 // harness turns such a lone surrogate into U+FFFD, so the escape is rewritten to that
 // before parsing. NULs arrive as "\u0000" and stay inside std::string.
 json load(const std::string& name) {
-    const std::string path = std::string(TOVRA_SHARED_DIR) + "/wpt/" + name;
+    const std::string path = std::string(TOVRA_TEST_DATA_DIR) + "/wpt/" + name;
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot open " + path);
     std::stringstream contents;

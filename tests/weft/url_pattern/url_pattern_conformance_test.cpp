@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "weft/url_pattern/url_pattern.hpp"
 
@@ -72,7 +73,9 @@ std::string replace_lone_surrogate_escapes(const std::string& text) {
 }
 
 json load_cases() {
-    std::ifstream file(std::string(TOVRA_SHARED_DIR) + "/wpt/urlpatterntestdata.json");
+    const std::string path = std::string(TOVRA_TEST_DATA_DIR) + "/wpt/urlpatterntestdata.json";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot open " + path);
     std::stringstream buffer;
     buffer << file.rdbuf();
     return json::parse(replace_lone_surrogate_escapes(buffer.str()));
