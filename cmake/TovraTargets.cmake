@@ -27,15 +27,23 @@ function(tovra_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(_properties LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
-  if(T_ENVIRONMENT)
-    list(APPEND _properties ENVIRONMENT "${T_ENVIRONMENT}")
-  endif()
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX "${T_NAME}."
+    TEST_LIST ${T_NAME}_CASES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${_properties})
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # gtest_discover_tests flattens list-valued properties ("weft;conformance" would become a
+  # label and a property name), so the labels and the environment are set by a script that
+  # ctest includes right after the discovered cases, as bracket arguments that stay whole.
+  set(_script "set_tests_properties(\${${T_NAME}_CASES} PROPERTIES LABELS [==[${T_LABELS}]==]")
+  if(T_ENVIRONMENT)
+    string(APPEND _script " ENVIRONMENT [==[${T_ENVIRONMENT}]==]")
+  endif()
+  set(_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
+  file(GENERATE OUTPUT "${_file}"
+    CONTENT "if(${T_NAME}_CASES)\n  ${_script})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
 endfunction()
 
 # tovra_add_benchmark(NAME n SOURCES ... [LIBS ...])

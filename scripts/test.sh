@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The whole check, as CI runs it: the asan build with every test label (the end-to-end tests
-# included), the release build with a short run of every benchmark, and the fuzz build with a
-# short run of every fuzzer. Exits non-zero when any step fails; later steps still run, so one
-# report shows every failure.
+# The whole check, as CI runs it: the format check, the asan build with clang-tidy over its
+# sources and every test label (the end-to-end tests included), the release build with a short
+# run of every benchmark, and the fuzz build with a short run of every fuzzer. Exits non-zero
+# when any step fails; later steps still run, so one report shows every failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -71,8 +71,11 @@ run_fuzzers() {
   return "${status}"
 }
 
+step "format" ./scripts/check-format.sh
+
 if step "asan: configure" cmake --preset asan &&
   step "asan: build" cmake --build --preset asan -j"${jobs}"; then
+  step "clang-tidy" ./scripts/run-clang-tidy.sh build/asan
   step "asan: tests" ctest --preset asan
 fi
 

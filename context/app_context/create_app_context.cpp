@@ -3,14 +3,13 @@
 #include <memory>
 
 #include "context/assets/embedded_assets.hpp"
-#include "context/config/app_config.hpp"
 #include "context/config/build_options.hpp"
 #include "context/config/default_window_icon.hpp"
-#include "context/config/package_info.hpp"
+#include "context/config/service_origin.hpp"
+#include "context/config/tovra_config.hpp"
+#include "context/config/tovra_package_info.hpp"
 #include "context/permissions/allowed_commands.hpp"
 #include "context/permissions/permission_manifests.hpp"
-#include "weft/core/expect.hpp"
-#include "weft/url/url.hpp"
 
 namespace tovra {
 
@@ -21,12 +20,10 @@ weft::AppContext build_app_context(const EmbeddedAssetTables& tables) {
     context.window_icon = DEFAULT_WINDOW_ICON;
     context.assets = std::make_unique<EmbeddedAssets>(tables);
     context.authority = weft::AccessAuthority(build_permission_manifests(),
-                                              build_allowed_command_table(SERVICE_ORIGIN));
+                                              build_allowed_command_table(service_origin()));
     if (!TEST_TRUST_CERT.empty()) {
-        const auto origin =
-            weft::expect_ok(weft::Url::parse(SERVICE_ORIGIN), "the service origin does not parse");
         context.trusted_certificate_files.emplace_back(TEST_TRUST_CERT);
-        context.trusted_host = origin.hostname();
+        context.trusted_host = service_origin().hostname();
     }
     return context;
 }

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "weft/acl/concat.hpp"
 #include "weft/acl/glob_pattern.hpp"
 #include "weft/acl/grant_origin.hpp"
 #include "weft/core/expect.hpp"
+#include "weft/core/join.hpp"
 #include "weft/url/url.hpp"
 
 namespace tovra {
@@ -190,7 +190,10 @@ weft::AllowedCommandTable build_allowed_command_table(std::string_view service_o
         parsed = weft::fail(weft::concat(
             {"invalid service origin \"", service_origin, "\": ", parsed.error().message()}));
     }
-    const weft::Url service = weft::expect_ok(std::move(parsed));
+    return build_allowed_command_table(weft::expect_ok(std::move(parsed)));
+}
+
+weft::AllowedCommandTable build_allowed_command_table(const weft::Url& service) {
     const std::string origin_text = weft::concat({"https://", service.host()});
     const std::string origin_wildcard = weft::concat({origin_text, "/*"});
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "weft/acl/allowed_command_table.hpp"
+#include "weft/url/url.hpp"
 
 namespace tovra {
 
@@ -19,6 +20,8 @@ inline constexpr std::string_view kGrantedWindowLabel = "main";
 // when it is not the default one, so a test build that serves the service on a loopback port is
 // granted on exactly that port. Every grant compiles its own patterns. The texts are constants
 // of the build: a failure to parse or compile aborts the process (weft/core/expect.hpp).
+weft::AllowedCommandTable build_allowed_command_table(const weft::Url& service);
+// The same for an origin given as text, parsed first.
 weft::AllowedCommandTable build_allowed_command_table(std::string_view service_origin);
 
 }  // namespace tovra

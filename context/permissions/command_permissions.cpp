@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "weft/acl/concat.hpp"
+#include "weft/core/join.hpp"
 
 namespace tovra {
 

@@ -5,27 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "weft/core/build_target.hpp"
 #include "weft/semver/semver.hpp"
 
 namespace tovra {
 
 // The build target's names, as the os plugin reports them.
-#if defined(__x86_64__)
-inline constexpr std::string_view DESKTOP_ARCH = "x86_64";
-#elif defined(__aarch64__)
-inline constexpr std::string_view DESKTOP_ARCH = "aarch64";
-#else
-#error "unsupported processor"
-#endif
-#if defined(__linux__)
-inline constexpr std::string_view DESKTOP_PLATFORM = "linux";
-#elif defined(__APPLE__)
-inline constexpr std::string_view DESKTOP_PLATFORM = "macos";
-#elif defined(_WIN32)
-inline constexpr std::string_view DESKTOP_PLATFORM = "windows";
-#else
-#error "unsupported system"
-#endif
+inline constexpr std::string_view DESKTOP_ARCH = weft::kTargetArch;
+inline constexpr std::string_view DESKTOP_PLATFORM = weft::kTargetPlatform;
 inline constexpr std::string_view DESKTOP_CHANNEL = "stable";
 
 struct DesktopInfo {

@@ -1,5 +1,7 @@
 #include "src/lib/handle_invoke.hpp"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -62,6 +64,39 @@ void get_desktop_info(const weft::Invoke& invoke) {
     invoke.resolver.resolve_json(to_json(info));
 }
 
+void spawn_open_external(weft::Invoke& invoke) {
+    weft::AsyncRuntime& runtime = invoke.app.async_runtime();
+    runtime.spawn(open_external(std::move(invoke)));
+}
+
+// The six commands in the router's order. A handler answers its command before it returns,
+// except open_external, whose task takes the command and answers when it is done.
+struct Route {
+    std::string_view name;
+    void (*handler)(weft::Invoke& invoke);
+};
+
+constexpr std::array<Route, 6> kRoutes{{
+    {"window_close", [](weft::Invoke& invoke) { window_close(invoke); }},
+    {"window_minimize", [](weft::Invoke& invoke) { window_minimize(invoke); }},
+    {"window_toggle_maximize", [](weft::Invoke& invoke) { window_toggle_maximize(invoke); }},
+    {"window_is_maximized", [](weft::Invoke& invoke) { window_is_maximized(invoke); }},
+    {"get_desktop_info", [](weft::Invoke& invoke) { get_desktop_info(invoke); }},
+    {"open_external", spawn_open_external},
+}};
+
+// No two names have the same length, so the size check inside == rejects all but one
+// candidate and a single whole-name comparison decides.
+constexpr bool names_differ_in_length() {
+    for (std::size_t i = 0; i < kRoutes.size(); ++i) {
+        for (std::size_t j = i + 1; j < kRoutes.size(); ++j) {
+            if (kRoutes[i].name.size() == kRoutes[j].name.size()) return false;
+        }
+    }
+    return true;
+}
+static_assert(names_differ_in_length());
+
 }  // namespace
 
 bool is_allowed_external_url(std::string_view url) {
@@ -94,48 +129,11 @@ asio::awaitable<void> open_external(weft::Invoke invoke) {
 
 bool handle_invoke(weft::Invoke invoke) {
     const std::string_view name = invoke.command;
-    // The six names differ in length, so the length picks the one candidate and a single
-    // comparison of the whole name decides.
-    switch (name.size()) {
-        case 12:
-            if (name == "window_close") {
-                window_close(invoke);
-                return true;
-            }
-            break;
-        case 13:
-            if (name == "open_external") {
-                weft::AsyncRuntime& runtime = invoke.app.async_runtime();
-                runtime.spawn(open_external(std::move(invoke)));
-                return true;
-            }
-            break;
-        case 15:
-            if (name == "window_minimize") {
-                window_minimize(invoke);
-                return true;
-            }
-            break;
-        case 16:
-            if (name == "get_desktop_info") {
-                get_desktop_info(invoke);
-                return true;
-            }
-            break;
-        case 19:
-            if (name == "window_is_maximized") {
-                window_is_maximized(invoke);
-                return true;
-            }
-            break;
-        case 22:
-            if (name == "window_toggle_maximize") {
-                window_toggle_maximize(invoke);
-                return true;
-            }
-            break;
-        default:
-            break;
+    for (const Route& route : kRoutes) {
+        if (name == route.name) {
+            route.handler(invoke);
+            return true;
+        }
     }
     return false;
 }

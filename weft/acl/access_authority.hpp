@@ -3,7 +3,6 @@
 // Everything the platform decides page calls with: the permission manifests (carried, not
 // consulted), the allowed and denied command tables, the scope tables and their caches.
 
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +21,8 @@ inline constexpr std::string_view kPluginCommandPrefix = "plugin:";
 inline constexpr std::string_view kChannelDataFetchCommand = "plugin:__weft|fetch_channel_data";
 
 // Built once, then moved into the application, which owns it for the rest of the process. The
-// tables are not changed after the move: resolve_access may then be called from any thread, and
-// takes one lock over the whole authority for the look-up. Moving is for building only.
+// tables never change after the move, so resolve_access reads them from any thread without a
+// lock (the scope caches, filled on first use, lock themselves). Moving is for building only.
 class AccessAuthority {
   public:
     ManifestMap manifests;
@@ -38,8 +37,8 @@ class AccessAuthority {
 
     AccessAuthority() = default;
     AccessAuthority(ManifestMap manifest_map, AllowedCommandTable allowed);
-    AccessAuthority(AccessAuthority&& other) noexcept;
-    AccessAuthority& operator=(AccessAuthority&& other) noexcept;
+    AccessAuthority(AccessAuthority&&) noexcept = default;
+    AccessAuthority& operator=(AccessAuthority&&) noexcept = default;
     AccessAuthority(const AccessAuthority&) = delete;
     AccessAuthority& operator=(const AccessAuthority&) = delete;
     ~AccessAuthority() = default;
@@ -55,9 +54,6 @@ class AccessAuthority {
     // error "Command <name> not allowed by ACL", except for the channel-data fetch command.
     [[nodiscard]] Result<std::vector<CommandGrant>> resolve_access(
         std::string_view command, const CallerContext& caller) const;
-
-  private:
-    mutable std::mutex mutex_;
 };
 
 }  // namespace weft

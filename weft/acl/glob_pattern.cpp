@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "weft/acl/concat.hpp"
+#include "weft/core/join.hpp"
 
 namespace weft {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "weft/acl/concat.hpp"
+#include "weft/core/join.hpp"
 
 namespace weft {
 namespace {

@@ -1,5 +1,7 @@
 #include "weft/bridge/bridge_script.hpp"
 
+#include "weft/core/hex.hpp"
+
 namespace weft {
 
 namespace {
@@ -148,7 +150,6 @@ constexpr std::string_view kEnd = R"js(", { value: deliver });
 
 // A JavaScript string literal of `text`: quotes, backslashes and control characters escaped.
 void append_string_literal(std::string& out, std::string_view text) {
-    constexpr std::string_view kHex = "0123456789abcdef";
     out.push_back('"');
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -157,8 +158,7 @@ void append_string_literal(std::string& out, std::string_view text) {
             out.push_back(c);
         } else if (byte < 0x20 || byte == 0x7f) {
             out += "\\u00";
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 0xf]);
+            append_hex_byte(out, byte, HexCase::Lower);
         } else {
             out.push_back(c);
         }

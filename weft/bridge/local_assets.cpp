@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "weft/assets/assets.hpp"
+#include "weft/core/ascii.hpp"
 #include "weft/url/url.hpp"
 
 namespace weft {
@@ -41,22 +42,6 @@ constexpr std::array kMimeTypes{
     MimeEntry{"mp4", "video/mp4"},         MimeEntry{"webm", "video/webm"},
 };
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string_view mime_type_for(std::string_view file_name) {
@@ -67,7 +52,7 @@ std::string_view mime_type_for(std::string_view file_name) {
     if (dot != std::string_view::npos) {
         const std::string_view extension = base.substr(dot + 1);
         for (const auto& entry : kMimeTypes) {
-            if (equal_ignoring_case(extension, entry.extension)) {
+            if (equals_ignoring_ascii_case(extension, entry.extension)) {
                 return entry.type;
             }
         }

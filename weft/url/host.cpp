@@ -8,18 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "weft/core/hex.hpp"
+#include "weft/core/utf8.hpp"
 #include "weft/url/percent_encode.hpp"
 #include "weft/url/url_internal.hpp"
 
 namespace weft {
 namespace {
-
-int hex_digit_value(char c) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 using Ipv6Address = std::array<std::uint16_t, 8>;
 
@@ -260,7 +255,6 @@ std::string serialize_ipv6(const Ipv6Address& address) {
         }
         i = end;
     }
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "[";
     bool ignore0 = false;
     for (std::size_t i = 0; i < 8; ++i) {
@@ -278,7 +272,7 @@ std::string serialize_ipv6(const Ipv6Address& address) {
         for (int shift = 12; shift >= 0; shift -= 4) {
             const unsigned nibble = (piece >> shift) & 0xF;
             if (nibble != 0 || started || shift == 0) {
-                out.push_back(kHex[nibble]);
+                out.push_back(hex_digit(nibble, HexCase::Lower));
                 started = true;
             }
         }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "weft/core/ascii.hpp"
 #include "weft/url/host.hpp"
 #include "weft/url/url_internal.hpp"
 
@@ -174,7 +175,7 @@ Result<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
             const auto byte = static_cast<unsigned char>(c);
             ascii &= byte < 0x80;
             forbidden |= forbidden_domain(c);
-            c = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+            c = ascii_lower(c);
         }
         if (ascii) {
             if (result.empty()) return fail("empty domain");

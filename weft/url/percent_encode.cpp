@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "weft/core/hex.hpp"
+
 namespace weft {
 namespace {
 
@@ -43,14 +45,6 @@ constexpr std::array<std::uint8_t, 256> make_table() {
 }
 
 constexpr auto kTable = make_table();
-constexpr char kHex[] = "0123456789ABCDEF";
-
-int hex_value(char c) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -135,8 +129,8 @@ void percent_encode_append(std::string& out, std::string_view input, EncodeSet s
             out.push_back('+');
             continue;
         }
-        const char encoded[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
-        out.append(encoded, 3);
+        out.push_back('%');
+        append_hex_byte(out, byte, HexCase::Upper);
     }
 }
 
@@ -152,8 +146,8 @@ std::string percent_decode(std::string_view input) {
     out.reserve(input.size());
     for (std::size_t i = 0; i < input.size(); ++i) {
         if (input[i] == '%' && i + 2 < input.size()) {
-            const int hi = hex_value(input[i + 1]);
-            const int lo = hex_value(input[i + 2]);
+            const int hi = hex_digit_value(input[i + 1]);
+            const int lo = hex_digit_value(input[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;

@@ -30,13 +30,6 @@ inline bool forbidden_domain(char c) noexcept {
     return (kForbiddenCodePoints[static_cast<unsigned char>(c)] & 2) != 0;
 }
 
-// UTF-8 as the Encoding Standard's decoder accepts it (no overlongs, no surrogates, nothing
-// above U+10FFFF).
-[[nodiscard]] bool is_valid_utf8(std::string_view bytes) noexcept;
-// Decodes as the Encoding Standard's UTF-8 decoder does and re-encodes: every bad sequence
-// becomes U+FFFD.
-[[nodiscard]] std::string replace_invalid_utf8(std::string_view bytes);
-
 // The first segment of a URL's list path ("" when the path is empty).
 [[nodiscard]] std::string_view first_path_segment(const Url& url) noexcept;
 

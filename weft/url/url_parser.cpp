@@ -17,6 +17,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "weft/core/ascii.hpp"
+#include "weft/core/utf8.hpp"
 #include "weft/url/url.hpp"
 #include "weft/url/url_internal.hpp"
 
@@ -25,21 +27,9 @@ namespace {
 
 constexpr int kEof = -1;
 
-bool is_ascii_alpha(int c) noexcept {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_ascii_digit(int c) noexcept {
-    return c >= '0' && c <= '9';
-}
-bool is_ascii_alphanumeric(int c) noexcept {
-    return is_ascii_alpha(c) || is_ascii_digit(c);
-}
-char ascii_lower(int c) noexcept {
-    return static_cast<char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
-}
-
+// `c` is a byte or kEof; kEof narrows to a byte that is no ASCII code point.
 bool is_scheme_code_point(int c) noexcept {
-    return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+    return is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
 bool is_windows_drive_letter(std::string_view s) noexcept {
@@ -55,17 +45,6 @@ bool starts_with_windows_drive_letter(std::string_view s) noexcept {
     if (s.size() == 2) return true;
     const char third = s[2];
     return third == '/' || third == '\\' || third == '?' || third == '#';
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(static_cast<unsigned char>(a[i])) !=
-            ascii_lower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool is_single_dot_segment(std::string_view s) noexcept {
@@ -235,8 +214,8 @@ Result<void> UrlParser::run() {
             case S::SchemeStart:
                 // "If c is an ASCII alpha, append c, lowercased, to buffer, and set state to
                 // scheme state."
-                if (is_ascii_alpha(c)) {
-                    buffer_.push_back(ascii_lower(c));
+                if (is_ascii_alpha(static_cast<char>(c))) {
+                    buffer_.push_back(ascii_lower(static_cast<char>(c)));
                     state = S::Scheme;
                 } else if (!has_override) {
                     // "Otherwise, if state override is not given, set state to no scheme state
@@ -257,7 +236,7 @@ Result<void> UrlParser::run() {
                     std::size_t end = static_cast<std::size_t>(pointer_);
                     while (end < input_.size() &&
                            is_scheme_code_point(static_cast<unsigned char>(input_[end]))) {
-                        buffer_.push_back(ascii_lower(static_cast<unsigned char>(input_[end])));
+                        buffer_.push_back(ascii_lower(input_[end]));
                         ++end;
                     }
                     pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
@@ -560,7 +539,7 @@ Result<void> UrlParser::run() {
 
             case S::Port:
                 // "If c is an ASCII digit, append c to buffer."
-                if (is_ascii_digit(c)) {
+                if (is_ascii_digit(static_cast<char>(c))) {
                     buffer_.push_back(static_cast<char>(c));
                 } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
                            (url_.special_ && c == '\\') || has_override) {

@@ -1,5 +1,6 @@
 #include "weft/url_pattern/canonicalize.hpp"
 
+#include "weft/core/ascii.hpp"
 #include "weft/url/url.hpp"
 
 namespace weft::url_pattern_detail {
@@ -19,10 +20,6 @@ const Url& dummy_url() {
     message += value;
     message += "' in URL pattern";
     return fail(std::move(message));
-}
-
-[[nodiscard]] bool is_ascii_hex_digit(char c) noexcept {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 }  // namespace
@@ -79,7 +76,7 @@ Result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
         if (!is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':') {
             return invalid("IPv6 hostname", value);
         }
-        result.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        result.push_back(ascii_lower(c));
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "weft/url_pattern/component.hpp"
 
+#include "weft/core/ascii.hpp"
 #include "weft/url_pattern/ecmascript_regexp.hpp"
 #include "weft/url_pattern/pattern_string_generator.hpp"
 #include "weft/url_pattern/regexp_generator.hpp"
@@ -23,15 +24,6 @@ bool contains_line_terminator(std::string_view text) noexcept {
 
 namespace {
 
-[[nodiscard]] bool has_ascii_letter(std::string_view text) noexcept {
-    for (const char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Recognises part lists that need no regular expression: fixed text only, or fixed text
 // and one closing unmodified full wildcard. Case-insensitive matching of letters (which
 // includes the Kelvin sign and the long s) is left to PCRE2.
@@ -49,14 +41,14 @@ namespace {
         }
         if (part.type == PartType::full_wildcard && i + 1 == parts.size() && part.suffix.empty()) {
             literal += part.prefix;
-            if (options.ignore_case && has_ascii_letter(literal)) {
+            if (options.ignore_case && contains_ascii_alpha(literal)) {
                 return std::nullopt;
             }
             return std::pair{Component::Kind::literal_wildcard, std::move(literal)};
         }
         return std::nullopt;
     }
-    if (options.ignore_case && has_ascii_letter(literal)) {
+    if (options.ignore_case && contains_ascii_alpha(literal)) {
         return std::nullopt;
     }
     return std::pair{Component::Kind::exact, std::move(literal)};

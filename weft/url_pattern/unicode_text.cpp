@@ -1,5 +1,6 @@
 #include "weft/url_pattern/unicode_text.hpp"
 
+#include "weft/core/utf8.hpp"
 #include "weft/url_pattern/pcre2_regex.hpp"
 
 namespace weft::url_pattern_detail {
@@ -10,43 +11,10 @@ namespace {
     return (byte & 0xC0U) == 0x80U;
 }
 
-// Length of the well-formed sequence at `at`, or 0 when it is malformed (RFC 3629 table).
+// Length of the well-formed sequence at `at`, or 0 when it is malformed.
 [[nodiscard]] std::size_t valid_sequence_length(std::string_view text, std::size_t at) noexcept {
-    const auto b0 = static_cast<unsigned char>(text[at]);
-    const std::size_t left = text.size() - at;
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    if (b0 < 0x80U) {
-        return 1;
-    }
-    if (b0 >= 0xC2U && b0 <= 0xDFU) {
-        return left >= 2 && is_continuation(byte(1)) ? 2 : 0;
-    }
-    if (b0 >= 0xE0U && b0 <= 0xEFU) {
-        if (left < 3 || !is_continuation(byte(1)) || !is_continuation(byte(2))) {
-            return 0;
-        }
-        if (b0 == 0xE0U && byte(1) < 0xA0U) {
-            return 0;  // overlong
-        }
-        if (b0 == 0xEDU && byte(1) >= 0xA0U) {
-            return 0;  // surrogate
-        }
-        return 3;
-    }
-    if (b0 >= 0xF0U && b0 <= 0xF4U) {
-        if (left < 4 || !is_continuation(byte(1)) || !is_continuation(byte(2)) ||
-            !is_continuation(byte(3))) {
-            return 0;
-        }
-        if (b0 == 0xF0U && byte(1) < 0x90U) {
-            return 0;
-        }
-        if (b0 == 0xF4U && byte(1) >= 0x90U) {
-            return 0;
-        }
-        return 4;
-    }
-    return 0;
+    const Utf8Sequence sequence = utf8_sequence_at(text, at);
+    return sequence.valid ? sequence.length : 0;
 }
 
 }  // namespace
@@ -89,17 +57,6 @@ void append_utf8(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80U | ((cp >> 6U) & 0x3FU)));
         out.push_back(static_cast<char>(0x80U | (cp & 0x3FU)));
     }
-}
-
-bool is_valid_utf8(std::string_view text) noexcept {
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = valid_sequence_length(text, at);
-        if (length == 0) {
-            return false;
-        }
-        at += length;
-    }
-    return true;
 }
 
 std::string sanitise_utf8(std::string_view text) {

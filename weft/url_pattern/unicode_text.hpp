@@ -23,9 +23,6 @@ inline constexpr char32_t replacement_character = 0xFFFD;
 // Appends the UTF-8 form of `code_point`.
 void append_utf8(std::string& out, char32_t code_point);
 
-// Whether `text` is well-formed UTF-8 (no surrogates, no overlong forms).
-[[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;
-
 // Replaces every maximal malformed subsequence with U+FFFD, the way a scalar value string
 // conversion treats a lone surrogate. Valid text is returned unchanged.
 [[nodiscard]] std::string sanitise_utf8(std::string_view text);

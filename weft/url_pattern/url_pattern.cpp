@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "weft/core/utf8.hpp"
 #include "weft/url_pattern/canonicalize.hpp"
 #include "weft/url_pattern/component.hpp"
 #include "weft/url_pattern/constructor_string_parser.hpp"
@@ -34,7 +35,7 @@ using url_pattern_detail::InitType;
 
 // Text from outside is read as a scalar value string: bad UTF-8 becomes U+FFFD.
 void sanitise(std::optional<std::string>& value) {
-    if (value && !url_pattern_detail::is_valid_utf8(*value)) {
+    if (value && !is_valid_utf8(*value)) {
         value = url_pattern_detail::sanitise_utf8(*value);
     }
 }
@@ -48,8 +49,7 @@ void sanitise(std::optional<std::string>& value) {
 }
 
 [[nodiscard]] std::string sanitised(std::string_view text) {
-    return url_pattern_detail::is_valid_utf8(text) ? std::string(text)
-                                                   : url_pattern_detail::sanitise_utf8(text);
+    return is_valid_utf8(text) ? std::string(text) : url_pattern_detail::sanitise_utf8(text);
 }
 
 // The eight component strings a URL or an init is matched with.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "weft/app/invoke.hpp"
+#include "weft/core/ascii.hpp"
 #include "weft/plugins/single_instance/second_instance_message.hpp"
 #include "weft/plugins/single_instance/single_instance_plugin.hpp"
 #include "weft/url/url.hpp"
@@ -28,9 +29,7 @@ std::vector<std::string> configured_schemes(const nlohmann::json* settings) {
     for (const auto& scheme : *list) {
         if (scheme.is_string()) {
             std::string text = scheme.get<std::string>();
-            std::ranges::transform(text, text.begin(), [](char c) {
-                return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-            });
+            lower_ascii_in_place(text);
             schemes.push_back(std::move(text));
         }
     }

@@ -26,6 +26,7 @@
 
 #include "weft/app/app_context.hpp"
 #include "weft/app/async_runtime.hpp"
+#include "weft/core/utf8.hpp"
 #include "weft/plugins/single_instance/second_instance_message.hpp"
 
 namespace weft::plugins {
@@ -97,7 +98,7 @@ std::string current_directory() {
         return {};
     }
     std::string text = path.string();
-    if (!decode_second_instance_message(text)) {
+    if (!is_valid_utf8(text)) {
         return {};
     }
     return text;
@@ -107,7 +108,7 @@ std::string current_directory() {
 std::vector<std::string> sendable_arguments() {
     std::vector<std::string> args = own_process_arguments();
     for (auto& arg : args) {
-        if (!decode_second_instance_message(arg)) {
+        if (!is_valid_utf8(arg)) {
             arg.clear();
         }
     }

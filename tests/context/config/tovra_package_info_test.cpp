@@ -1,4 +1,4 @@
-#include "context/config/package_info.hpp"
+#include "context/config/tovra_package_info.hpp"
 
 #include <gtest/gtest.h>
 

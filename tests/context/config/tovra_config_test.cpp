@@ -1,4 +1,4 @@
-#include "context/config/app_config.hpp"
+#include "context/config/tovra_config.hpp"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

@@ -1,11 +1,12 @@
-#include "context/config/app_config.hpp"
+#include "context/config/tovra_config.hpp"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "context/config/build_options.hpp"
-#include "context/config/package_info.hpp"
+#include "context/config/service_origin.hpp"
+#include "context/config/tovra_package_info.hpp"
 #include "weft/core/expect.hpp"
 #include "weft/url/url.hpp"
 
@@ -14,12 +15,6 @@ namespace {
 
 weft::Url fixed_url(const std::string& text) {
     return weft::expect_ok(weft::Url::parse(text), "a fixed URL of the program does not parse");
-}
-
-std::string on_service(std::string_view path) {
-    std::string text(SERVICE_ORIGIN);
-    text += path;
-    return text;
 }
 
 weft::WindowSettings main_window() {
