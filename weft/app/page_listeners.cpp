@@ -1,6 +1,6 @@
-#include "weft/plugins/event/page_listeners.hpp"
+#include "weft/app/page_listeners.hpp"
 
-namespace weft::plugins {
+namespace weft {
 
 void PageListeners::add(std::string_view webview, std::string_view event, PageHandlerId id) {
     std::lock_guard lock(mutex_);
@@ -53,4 +53,4 @@ std::vector<PageListeners::Target> PageListeners::listeners_of(std::string_view 
     return targets;
 }
 
-}  // namespace weft::plugins
+}  // namespace weft
