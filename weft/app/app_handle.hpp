@@ -43,7 +43,7 @@ class AppHandle {
     Result<void> emit(std::string name, std::string payload_json) const;
     // Emits `event`, with the source it records, to every native listener of its name and to
     // the page listeners of the pages `target` names.
-    Result<void> emit_event(Event event, EventTarget target) const;
+    [[nodiscard]] Result<void> emit_event(Event event, EventTarget target) const;
     EventId listen(std::string name, EventHandler handler) const;
     void unlisten(EventId id) const;
 

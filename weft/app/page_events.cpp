@@ -1,7 +1,10 @@
 #include "weft/app/page_events.hpp"
 
+#include <string_view>
 #include <utility>
 
+#include "weft/app/event.hpp"
+#include "weft/app/page_listeners.hpp"
 #include "weft/bridge/bridge_script.hpp"
 
 namespace weft {

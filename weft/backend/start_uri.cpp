@@ -1,5 +1,11 @@
 #include "weft/backend/start_uri.hpp"
 
+#include <string>
+#include <string_view>
+
+#include "weft/config/window_settings.hpp"
+#include "weft/config/window_url.hpp"
+
 namespace weft {
 
 std::string start_uri(const WindowSettings& settings, std::string_view asset_origin) {

@@ -4,14 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "weft/acl/access_authority.hpp"
+#include "weft/acl/allowed_command_table.hpp"
+#include "weft/acl/command_grant.hpp"
+#include "weft/acl/glob_pattern.hpp"
+#include "weft/acl/grant_origin.hpp"
+#include "weft/app/app_context.hpp"
 #include "weft/app/app_core.hpp"
 #include "weft/app/builder.hpp"
+#include "weft/app/invoke.hpp"
+#include "weft/app/plugin.hpp"
 #include "weft/backend/headless/headless_backend.hpp"
+#include "weft/config/window_settings.hpp"
 
 namespace weft {
 namespace {
@@ -83,22 +94,22 @@ TEST_F(PageOriginTest, OnlyTheLocalAssetOriginItselfIsLocal) {
         bool remote;
     };
     // One webview, navigated from case to case: what one page was never sticks to the next.
-    const Case cases[] = {
-        {"weft://localhost/index.html", true, false},
-        {"https://example.com/channels/@me", false, true},
+    const auto cases = std::to_array<Case>({
+        {.url = "weft://localhost/index.html", .local = true, .remote = false},
+        {.url = "https://example.com/channels/@me", .local = false, .remote = true},
         // The scheme is case-insensitive; the host of a non-special scheme is not.
-        {"WEFT://localhost/a?b#c", true, false},
-        {"weft://LOCALHOST/", false, false},
-        {"weft://localhost:8080/", false, false},
-        {"weft://localhost.example.com/", false, false},
-        {"weft://user@localhost/", true, false},
-        {"http://localhost/", false, false},
-        {"https://example.com.evil.test/", false, false},
-        {"https://localhost/weft://localhost/", false, false},
-        {"not a url", false, false},
-        {"", false, false},
-        {"weft://localhost", true, false},
-    };
+        {.url = "WEFT://localhost/a?b#c", .local = true, .remote = false},
+        {.url = "weft://LOCALHOST/", .local = false, .remote = false},
+        {.url = "weft://localhost:8080/", .local = false, .remote = false},
+        {.url = "weft://localhost.example.com/", .local = false, .remote = false},
+        {.url = "weft://user@localhost/", .local = true, .remote = false},
+        {.url = "http://localhost/", .local = false, .remote = false},
+        {.url = "https://example.com.evil.test/", .local = false, .remote = false},
+        {.url = "https://localhost/weft://localhost/", .local = false, .remote = false},
+        {.url = "not a url", .local = false, .remote = false},
+        {.url = "", .local = false, .remote = false},
+        {.url = "weft://localhost", .local = true, .remote = false},
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.url));
         backend_->navigate("main", std::string(c.url));
