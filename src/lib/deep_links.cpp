@@ -10,6 +10,9 @@
 namespace tovra {
 
 void on_deep_link_urls(const weft::AppHandle& app, const weft::Event& event) {
+    if (event.source.kind != weft::EventSource::Kind::Platform) {
+        return;
+    }
     // Strict JSON: whitespace around one value and nothing else; invalid UTF-8 fails too.
     const nlohmann::json parsed = nlohmann::json::parse(event.payload, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_array()) {

@@ -34,8 +34,9 @@ weft::Builder make_desktop_builder() {
     return builder;
 }
 
-void run_desktop_app() {
+void run_desktop_app(std::unique_ptr<weft::Backend> backend, std::vector<std::string> args) {
     weft::Builder builder = make_desktop_builder();
+    builder.backend(std::move(backend)).args(std::move(args));
     weft::AppContext context = build_context_on_context_thread();
     auto app = std::move(builder).build(std::move(context));
     if (!app) {

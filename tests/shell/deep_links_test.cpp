@@ -74,5 +74,42 @@ TEST_F(DeepLinkTest, LinksOfASecondLaunchAreEmittedAndKeptAsTheCurrentLinks) {
     EXPECT_EQ(call("plugin:deep-link|get_current").json, R"(["tovra://x/1","tovra:y"])");
 }
 
+TEST_F(DeepLinkTest, APageCannotPassItsOwnEventOffAsADeepLink) {
+    const auto seen = record("desktop:deep-link");
+    // The page may emit events, under any name; the deep-link handler hears only the platform.
+    const auto reply = call("plugin:event|emit",
+                            R"({"event":"deep-link://new-url","payload":["tovra://forged"]})");
+    ASSERT_TRUE(reply.ok) << reply.json;
+    backend().pump();
+    EXPECT_TRUE(seen->empty());
+    EXPECT_FALSE(main_window().visible);
+    EXPECT_EQ(call("plugin:deep-link|get_current").json, "null");
+}
+
+using ColdStartTest = ShellTest;
+
+TEST_F(ColdStartTest, LinksOnTheFirstLaunchsCommandLineReachThePageOnceSetUp) {
+    build({}, {"/usr/bin/tovra-desktop", "--flag", "tovra://channels/1?x=1", "https://example.com/",
+               "TOVRA://Second"});
+    // Registered before the setup step, as a page-side listener would be there already.
+    const auto seen = record("desktop:deep-link");
+    launch();
+    backend().pump();
+    EXPECT_EQ(*seen, (std::vector<std::string>{R"(["tovra://channels/1?x=1","tovra://Second"])"}));
+    EXPECT_TRUE(main_window().visible);
+    EXPECT_TRUE(main_window().focused);
+    EXPECT_EQ(call("plugin:deep-link|get_current").json,
+              R"(["tovra://channels/1?x=1","tovra://Second"])");
+}
+
+TEST_F(ColdStartTest, AFirstLaunchWithoutLinksDeliversNothing) {
+    build({}, {"/usr/bin/tovra-desktop", "tovra-desktop://not-ours", "relative"});
+    const auto seen = record("desktop:deep-link");
+    launch();
+    backend().pump();
+    EXPECT_TRUE(seen->empty());
+    EXPECT_EQ(call("plugin:deep-link|get_current").json, "null");
+}
+
 }  // namespace
 }  // namespace tovra::testing

@@ -218,7 +218,6 @@ TEST_F(PageCommandsTest, TwoQuickOpenExternalCallsAreEachAnsweredOnce) {
     weft::PageMessage first{.window_label = "main",
                             .webview_label = "main",
                             .page_url = "https://tovra.app/channels/@me",
-                            .page_is_local = false,
                             .command = "open_external",
                             .args_json = R"({"url":"https://a/"})",
                             .reply = [&](weft::PageReply) { ++replies_a; }};

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "context/app_context/create_app_context.hpp"
 #include "src/lib/run_desktop_app.hpp"
@@ -23,6 +24,14 @@ class ShellTest : public ::testing::Test {
   protected:
     // Builds and starts the program's application; `adjust` may change the context first.
     void start(const std::function<void(weft::AppContext&)>& adjust = {}) {
+        build(adjust);
+        launch();
+    }
+
+    // The two halves of start(), for a test that listens before the setup step has run.
+    // `args` are the process's arguments as main would pass them.
+    void build(const std::function<void(weft::AppContext&)>& adjust = {},
+               std::vector<std::string> args = {"tovra-desktop"}) {
         weft::AppContext context = create_app_context(program_asset_tables());
         // A socket of its own, so that a running program or another test process is never
         // taken for this one's first copy (which would end the test process).
@@ -30,13 +39,16 @@ class ShellTest : public ::testing::Test {
         if (adjust) {
             adjust(context);
         }
-        auto built = make_desktop_builder().build(std::move(context));
+        auto backend = std::make_unique<weft::headless::HeadlessBackend>();
+        backend_ = backend.get();
+        weft::Builder builder = make_desktop_builder();
+        builder.backend(std::move(backend)).args(std::move(args));
+        auto built = std::move(builder).build(std::move(context));
         ASSERT_TRUE(built.has_value()) << built.error().message();
         app_.emplace(std::move(*built));
-        backend_ = &dynamic_cast<weft::headless::HeadlessBackend&>(app_->backend());
         backend_->attach(*app_->handle().core());
-        app_->start();
     }
+    void launch() { app_->start(); }
 
     void TearDown() override { app_.reset(); }
 

@@ -4,6 +4,8 @@
 #include <thread>
 #include <utility>
 
+#include "weft/bridge/local_assets.hpp"
+
 namespace weft::detail {
 
 namespace {
@@ -23,26 +25,39 @@ std::size_t worker_threads() {
 
 AppCore::AppCore(std::unique_ptr<Backend> backend, AppContext context,
                  std::vector<std::unique_ptr<Plugin>> plugins, InvokeHandler router,
-                 WebviewSetup webview_setup)
+                 WebviewSetup webview_setup, std::vector<std::string> args)
     : backend_(std::move(backend)),
       context_(std::move(context)),
+      page_events_([this](std::string_view webview, std::string script) {
+          return run_in_page(webview, std::move(script));
+      }),
       runtime_(std::make_unique<AsyncRuntime>(worker_threads(), backend_->make_clock())),
       plugins_(std::move(plugins)),
       router_(router),
-      webview_setup_(std::move(webview_setup)) {
+      webview_setup_(std::move(webview_setup)),
+      args_(std::move(args)) {
     webview_setup_.assets = context_.assets.get();
     events_.set_main_thread_runner(
         [this](std::function<void()> task) { run_on_main_thread(std::move(task)); });
+    events_.set_page_sink([this](const Event& event, const EventTarget& target) {
+        page_events_.deliver(event, target);
+    });
 }
 
 AppCore::~AppCore() = default;
 
 bool AppCore::run_on_main_thread(std::function<void()> task) {
-    if (backend_->is_main_thread()) {
-        task();
-        return true;
+    return backend_->run_on_main_thread(std::move(task));
+}
+
+// A window holds one webview, which shares its label.
+bool AppCore::run_in_page(std::string_view webview_label, std::string script) {
+    const auto entry = find_window(webview_label);
+    if (!entry || !entry->native) {
+        return false;
     }
-    return backend_->dispatch(std::move(task));
+    (void)entry->native->eval(std::move(script));
+    return true;
 }
 
 Result<void> AppCore::create_configured_windows() {
@@ -124,17 +139,20 @@ const Url* AppCore::page_url_for(std::string_view webview_label, const std::stri
     return page.url ? &*page.url : nullptr;
 }
 
+PageOrigin AppCore::page_origin_for(std::string_view webview_label, const std::string& page_url) {
+    const Url* url = page_url_for(webview_label, page_url);
+    if (url == nullptr) {
+        // No grant fits a remote page without a URL.
+        return {};
+    }
+    return is_local_asset_origin(*url) ? PageOrigin::local() : PageOrigin::remote(*url);
+}
+
 void AppCore::on_page_navigated(std::string_view webview_label) {
     if (const auto found = parsed_pages_.find(webview_label); found != parsed_pages_.end()) {
         parsed_pages_.erase(found);
     }
-    for (const auto& observer : navigation_observers_) {
-        observer(webview_label);
-    }
-}
-
-void AppCore::add_navigation_observer(std::function<void(std::string_view)> observer) {
-    navigation_observers_.push_back(std::move(observer));
+    page_events_.drop_page(webview_label);
 }
 
 void AppCore::on_page_message(PageMessage message) {
@@ -147,7 +165,6 @@ void AppCore::on_page_message(PageMessage message) {
             body = std::move(parsed);
         }
     }
-    const bool local = message.page_is_local;
     Invoke invoke{
         .command = std::move(message.command),
         .window_label = std::move(message.window_label),
@@ -159,21 +176,15 @@ void AppCore::on_page_message(PageMessage message) {
         }),
         .app = AppHandle(shared_from_this()),
     };
-    dispatch_invoke(std::move(invoke), local);
+    dispatch_invoke(std::move(invoke));
 }
 
-void AppCore::dispatch_invoke(Invoke invoke, bool page_is_local) {
+void AppCore::dispatch_invoke(Invoke invoke) {
     const bool is_plugin_command = invoke.command.starts_with(kPluginPrefix);
     const AccessAuthority& authority = context_.authority;
     if (authority.requires_check(invoke.command)) {
-        PageOrigin origin;
-        if (page_is_local) {
-            origin.kind = PageOrigin::Kind::Local;
-        } else {
-            origin.kind = PageOrigin::Kind::Remote;
-            origin.url = page_url_for(invoke.webview_label, invoke.page_url);
-        }
-        const CallerContext caller{invoke.window_label, invoke.webview_label, origin};
+        const CallerContext caller{invoke.window_label, invoke.webview_label,
+                                   page_origin_for(invoke.webview_label, invoke.page_url)};
         if (auto granted = authority.resolve_access(invoke.command, caller); !granted) {
             invoke.resolver.reject(granted.error().message());
             return;
@@ -235,7 +246,6 @@ void AppCore::shutdown() {
         entry->native.reset();
     }
     events_.clear();
-    navigation_observers_.clear();
     runtime_.reset();
     decltype(states_) states;
     {

@@ -4,20 +4,24 @@
 // builder, kept alive by the handles; since handlers hold handles, it lives until the
 // process ends.
 
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
 
+#include "weft/acl/page_origin.hpp"
 #include "weft/app/app_context.hpp"
 #include "weft/app/async_runtime.hpp"
 #include "weft/app/event_bus.hpp"
 #include "weft/app/invoke.hpp"
+#include "weft/app/page_events.hpp"
 #include "weft/app/plugin.hpp"
 #include "weft/app/webview_window.hpp"
 #include "weft/backend/backend.hpp"
@@ -43,25 +47,22 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
 
     AppCore(std::unique_ptr<Backend> backend, AppContext context,
             std::vector<std::unique_ptr<Plugin>> plugins, InvokeHandler router,
-            WebviewSetup webview_setup);
+            WebviewSetup webview_setup, std::vector<std::string> args);
     AppCore(const AppCore&) = delete;
     AppCore& operator=(const AppCore&) = delete;
     ~AppCore() override;
 
     // Runs `work` on the main thread and returns its result; from another thread it is
-    // carried there by the dispatch helper and the caller waits. `work` must return a
-    // Result<…>.
+    // carried there by the backend's main-thread helper and the caller waits. `work` must
+    // return a Result<…>.
     template <typename F>
     auto on_main(F&& work) -> std::invoke_result_t<F> {
         using R = std::invoke_result_t<F>;
-        if (backend_->is_main_thread()) {
-            return work();
-        }
         // The queued callable owns the task: if the loop drops it unrun, the promise breaks
         // and the caller hears about it instead of waiting forever.
         auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(work));
         auto result = task->get_future();
-        if (!backend_->dispatch([task] { (*task)(); })) {
+        if (!backend_->run_on_main_thread([task] { (*task)(); })) {
             return fail("the event loop is not running");
         }
         try {
@@ -83,16 +84,15 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
     void on_page_message(PageMessage message) override;
     void on_page_navigated(std::string_view webview_label) override;
 
-    // Called on the main thread whenever a webview's document is replaced (built-in plugins
-    // that keep per-page state). Registered while the application is built.
-    void add_navigation_observer(std::function<void(std::string_view webview_label)> observer);
-
-    // Hands one decoded page command to its plugin or to the program's router.
-    void dispatch_invoke(Invoke invoke, bool page_is_local);
+    // Hands one decoded page command, past the access check, to its plugin or to the
+    // program's router.
+    void dispatch_invoke(Invoke invoke);
 
     Backend& backend() noexcept { return *backend_; }
     AppContext& context() noexcept { return context_; }
     EventBus& events() noexcept { return events_; }
+    PageEvents& page_events() noexcept { return page_events_; }
+    [[nodiscard]] const std::vector<std::string>& args() const noexcept { return args_; }
     AsyncRuntime& runtime() noexcept { return *runtime_; }
     [[nodiscard]] const std::vector<std::unique_ptr<Plugin>>& plugins() const noexcept {
         return plugins_;
@@ -112,14 +112,22 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
   private:
     // The calling page's URL, parsed once per navigation rather than once per call.
     const Url* page_url_for(std::string_view webview_label, const std::string& page_url);
+    // Evaluates script in a webview's document; false when the webview is gone. Main thread.
+    bool run_in_page(std::string_view webview_label, std::string script);
+    // Where the access check takes a call from that page to come from: the core alone
+    // decides, from the committed URL the backend reported.
+    PageOrigin page_origin_for(std::string_view webview_label, const std::string& page_url);
 
     std::unique_ptr<Backend> backend_;
     AppContext context_;
     EventBus events_;
+    PageEvents page_events_;
     std::unique_ptr<AsyncRuntime> runtime_;
     std::vector<std::unique_ptr<Plugin>> plugins_;
     InvokeHandler router_;
     WebviewSetup webview_setup_;
+    // The process's arguments as main received them, program path first.
+    std::vector<std::string> args_;
 
     std::mutex windows_mutex_;
     std::map<std::string, std::shared_ptr<WindowEntry>, std::less<>> windows_;
@@ -133,7 +141,6 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
         std::optional<Url> url;
     };
     std::map<std::string, ParsedPage, std::less<>> parsed_pages_;
-    std::vector<std::function<void(std::string_view)>> navigation_observers_;
 };
 
 }  // namespace weft::detail

@@ -29,8 +29,27 @@ const std::optional<Image>& AppHandle::default_window_icon() const {
 }
 
 Result<void> AppHandle::emit(std::string name, std::string payload_json) const {
-    core_->events().emit(Event{std::move(name), std::move(payload_json), EventSource{}});
+    return emit_event(Event{std::move(name), std::move(payload_json), EventSource{}},
+                      EventTarget::all_pages());
+}
+
+Result<void> AppHandle::emit_event(Event event, EventTarget target) const {
+    core_->events().emit(std::move(event), std::move(target));
     return {};
+}
+
+void AppHandle::add_page_listener(std::string_view webview_label, std::string_view event,
+                                  PageHandlerId id) const {
+    core_->page_events().add_listener(webview_label, event, id);
+}
+
+void AppHandle::remove_page_listener(std::string_view webview_label, std::string_view event,
+                                     PageHandlerId id) const {
+    core_->page_events().remove_listener(webview_label, event, id);
+}
+
+const std::vector<std::string>& AppHandle::args() const {
+    return core_->args();
 }
 
 EventId AppHandle::listen(std::string name, EventHandler handler) const {

@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
+#include "weft/app/event.hpp"
 #include "weft/app/event_bus.hpp"
+#include "weft/app/page_listeners.hpp"
 #include "weft/app/webview_window.hpp"
 #include "weft/core/error.hpp"
 
@@ -35,10 +38,24 @@ class AppHandle {
     [[nodiscard]] const PackageInfo& package_info() const;
     [[nodiscard]] const std::optional<Image>& default_window_icon() const;
 
-    // Emits an event to every listener of its name: native listeners and every page.
+    // Emits an event from the platform to every listener of its name: native listeners and
+    // every page.
     Result<void> emit(std::string name, std::string payload_json) const;
+    // Emits `event`, with the source it records, to every native listener of its name and to
+    // the page listeners of the pages `target` names.
+    [[nodiscard]] Result<void> emit_event(Event event, EventTarget target) const;
     EventId listen(std::string name, EventHandler handler) const;
     void unlisten(EventId id) const;
+
+    // The listeners that pages register through the bridge: `id` is the page's own handler
+    // id. A page's registrations end with its document.
+    void add_page_listener(std::string_view webview_label, std::string_view event,
+                           PageHandlerId id) const;
+    void remove_page_listener(std::string_view webview_label, std::string_view event,
+                              PageHandlerId id) const;
+
+    // The process's arguments as the program's entry received them, program path first.
+    [[nodiscard]] const std::vector<std::string>& args() const;
 
     // Ends the event loop; the process exits with `code`. If the request cannot reach the
     // loop, the process exits at once with that code.

@@ -71,9 +71,14 @@ Builder& Builder::backend(std::unique_ptr<Backend> backend) {
     return *this;
 }
 
+Builder& Builder::args(std::vector<std::string> args) {
+    args_ = std::move(args);
+    return *this;
+}
+
 Result<App> Builder::build(AppContext context) && {
     if (!backend_) {
-        backend_ = make_default_backend();
+        return fail("no backend to build the application on");
     }
     // Built in, ahead of the program's own plugins.
     plugins_ = with_builtin_plugins(std::move(plugins_));
@@ -82,9 +87,9 @@ Result<App> Builder::build(AppContext context) && {
     webview.ipc_key = std::move(ipc_key_);
     webview.trusted_certificate_files = context.trusted_certificate_files;
     webview.trusted_host = context.trusted_host;
-    auto core =
-        std::make_shared<detail::AppCore>(std::move(backend_), std::move(context),
-                                          std::move(plugins_), invoke_handler_, std::move(webview));
+    auto core = std::make_shared<detail::AppCore>(std::move(backend_), std::move(context),
+                                                  std::move(plugins_), invoke_handler_,
+                                                  std::move(webview), std::move(args_));
     const AppHandle handle(core);
     for (const auto& plugin : core->plugins()) {
         const auto& sections = core->context().configuration.plugins;

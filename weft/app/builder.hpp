@@ -27,15 +27,19 @@ class Builder {
     Builder& plugin(std::unique_ptr<Plugin> plugin);
     Builder& setup(SetupHook hook);
     Builder& invoke_handler(InvokeHandler handler);
-    // The backend to build on; without one the program's default backend is used.
+    // The backend to build on (the desktop program passes GTK's, tests the headless one);
+    // required.
     Builder& backend(std::unique_ptr<Backend> backend);
+    // The process's arguments as main received them, program path first; plugins read them
+    // (deep links of the first launch, what a second launch forwards). Empty by default.
+    Builder& args(std::vector<std::string> args);
 
     [[nodiscard]] const std::vector<std::unique_ptr<Plugin>>& plugins() const noexcept {
         return plugins_;
     }
 
-    // Moves the context and everything set here into a new application. Fails when a plugin
-    // fails to initialise.
+    // Moves the context and everything set here into a new application. Fails without a
+    // backend, or when a plugin fails to initialise.
     Result<App> build(AppContext context) &&;
 
   private:
@@ -43,6 +47,7 @@ class Builder {
     SetupHook setup_ = nullptr;
     InvokeHandler invoke_handler_ = nullptr;
     std::unique_ptr<Backend> backend_;
+    std::vector<std::string> args_;
     std::string ipc_key_;
 };
 

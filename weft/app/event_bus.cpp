@@ -41,20 +41,21 @@ void EventBus::clear() {
     }
 }
 
-void EventBus::emit(Event event) {
+void EventBus::emit(Event event, EventTarget target) {
     MainThreadRunner runner;
     {
         std::lock_guard lock(mutex_);
         runner = run_on_main_;
     }
     if (!runner) {
-        deliver(event);
+        deliver(event, target);
         return;
     }
-    runner([this, event = std::move(event)] { deliver(event); });
+    runner(
+        [this, event = std::move(event), target = std::move(target)] { deliver(event, target); });
 }
 
-void EventBus::deliver(const Event& event) {
+void EventBus::deliver(const Event& event, const EventTarget& target) {
     // Handlers run without the lock so that they may listen, unlisten or emit themselves.
     std::vector<std::shared_ptr<EventHandler>> handlers;
     PageSink sink;
@@ -71,7 +72,7 @@ void EventBus::deliver(const Event& event) {
         (*handler)(event);
     }
     if (sink) {
-        sink(event);
+        sink(event, target);
     }
 }
 

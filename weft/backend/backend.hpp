@@ -2,12 +2,14 @@
 
 // The seam between the platform core and a desktop backend. The core owns one Backend for the
 // life of the application; the backend owns its native windows. Every member except
-// `dispatch`, `is_main_thread` and `request_exit` is called on the main thread only.
+// `dispatch`, `run_on_main_thread`, `is_main_thread`, `stop_dispatch` and `request_exit` is
+// called on the main thread only. The program hands the backend it runs on to the builder.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "weft/config/window_settings.hpp"
@@ -28,19 +30,17 @@ struct PageReply {
 
 // What a backend hands the core for every page command it accepted from a page: the
 // message is already authenticated (the bridge checked its key and that it came from the
-// top frame).
+// top frame). The backend only reports where the page is; the core alone decides from that
+// URL whether the page is the application's own and which origin the access check sees.
 struct PageMessage {
     std::string window_label;
     std::string webview_label;
-    // The top-level document's URL at the time of the call.
+    // The URL of the document the webview had committed to at the time of the call.
     std::string page_url;
-    // Whether that document is served by the application itself (asset origin or a scheme
-    // the application registered).
-    bool page_is_local = false;
     std::string command;
     // The JSON text of the arguments object (or "{}").
     std::string args_json;
-    // Sends the reply to the page. May be called from any thread, exactly once.
+    // Sends the reply to the page. May be called from any thread; the core calls it once.
     std::function<void(PageReply)> reply;
 };
 
@@ -105,6 +105,16 @@ class Backend {
     // loop is gone and the task will never run.
     virtual bool dispatch(std::function<void()> task) = 0;
 
+    // The one way anything gets work onto the main thread: runs `task` at once when called
+    // there, otherwise queues it. Callable from any thread; false when the task will never run.
+    bool run_on_main_thread(std::function<void()> task) {
+        if (is_main_thread()) {
+            task();
+            return true;
+        }
+        return dispatch(std::move(task));
+    }
+
     // Refuses every later dispatch and drops the tasks still queued (tear-down). Callable
     // from any thread.
     virtual void stop_dispatch() {}
@@ -120,10 +130,5 @@ class Backend {
     virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowSettings& settings,
                                                                 const WebviewSetup& webview) = 0;
 };
-
-// The backend a program gets when it does not choose one: defined by whichever backend
-// library the program links (the GTK backend for the desktop program, the headless one for
-// tests).
-std::unique_ptr<Backend> make_default_backend();
 
 }  // namespace weft

@@ -14,8 +14,12 @@ bool is_local_asset_origin(const char* url) {
         return false;
     }
     const auto parsed = Url::parse(url);
-    return parsed && parsed->scheme() == kLocalAssetScheme && parsed->hostname() == "localhost" &&
-           !parsed->port_number().has_value();
+    return parsed && is_local_asset_origin(*parsed);
+}
+
+bool is_local_asset_origin(const Url& url) {
+    return url.scheme() == kLocalAssetScheme && url.hostname() == "localhost" &&
+           !url.port_number().has_value();
 }
 
 namespace {

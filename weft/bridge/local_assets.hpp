@@ -13,6 +13,7 @@
 namespace weft {
 
 class Assets;
+class Url;
 
 // The URL scheme and host of the local asset origin: pages load from weft://localhost/….
 inline constexpr std::string_view kLocalAssetScheme = "weft";
@@ -21,6 +22,7 @@ inline constexpr std::string_view kLocalAssetOrigin = "weft://localhost";
 // Whether `url` is on the local asset origin itself (scheme weft, host localhost, no port):
 // only such pages are the application's own. Null or unparsable: no.
 bool is_local_asset_origin(const char* url);
+bool is_local_asset_origin(const Url& url);
 
 struct LocalAsset {
     std::vector<std::uint8_t> body;

@@ -130,7 +130,7 @@ TEST(EventBus, DeliversToEveryListenerOfTheNameOnTheMainThread) {
     bus.listen("x", [&](const Event& e) { seen.push_back("b" + e.payload); });
     bus.listen("y", [&](const Event& e) { seen.push_back("y" + e.payload); });
     std::vector<std::string> paged;
-    bus.set_page_sink([&](const Event& e) { paged.push_back(e.name); });
+    bus.set_page_sink([&](const Event& e, const EventTarget&) { paged.push_back(e.name); });
 
     std::thread([&] { bus.emit(Event{"x", "1", {}}); }).join();
     EXPECT_TRUE(seen.empty()) << "delivered off the main thread";

@@ -14,7 +14,6 @@
 #include "weft/app/builder.hpp"
 #include "weft/backend/headless/headless_backend.hpp"
 #include "weft/bridge/bridge_script.hpp"
-#include "weft/plugins/event/page_listeners.hpp"
 
 namespace weft {
 namespace {
@@ -87,8 +86,8 @@ class EventPluginTest : public ::testing::Test {
         return out;
     }
 
-    [[nodiscard]] const plugins::PageListeners& listeners() const {
-        return static_cast<const plugins::EventPlugin&>(*plugin_).page_listeners();
+    [[nodiscard]] const PageListeners& listeners() const {
+        return core()->page_events().listeners();
     }
 
     std::optional<App> app_;
@@ -139,7 +138,7 @@ TEST_F(EventPluginTest, UnlistenAndNavigationEndRegistrations) {
     (void)scripts("other");
 
     // A new document in `main` starts without listeners; `other` keeps its own.
-    core()->on_page_navigated("main");
+    backend_->navigate("main", "weft://localhost/other.html");
     ASSERT_TRUE(app_->handle().emit("e", "null"));
     EXPECT_TRUE(scripts("main").empty());
     EXPECT_EQ(scripts("other"),

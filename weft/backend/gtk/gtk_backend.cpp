@@ -175,11 +175,3 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const WindowSett
 }
 
 }  // namespace weft::gtk
-
-namespace weft {
-
-std::unique_ptr<Backend> make_default_backend() {
-    return std::make_unique<gtk::GtkBackend>();
-}
-
-}  // namespace weft

@@ -1,11 +1,10 @@
 #include "weft/backend/gtk/gtk_native_window.hpp"
 
-#include <atomic>
 #include <cmath>
 #include <utility>
 
 #include "weft/backend/gtk/gtk_backend.hpp"
-#include "weft/backend/gtk/start_uri.hpp"
+#include "weft/backend/start_uri.hpp"
 #include "weft/bridge/bridge_script.hpp"
 #include "weft/bridge/local_assets.hpp"
 #include "weft/bridge/page_message_codec.hpp"
@@ -23,11 +22,11 @@ int logical(double value) {
 }
 
 // One page command's way back to the page. The WebKit objects in it are used and released
-// on the main thread only.
+// on the main thread only. The core's reply channel sends at most once, so nothing here
+// guards against a second answer.
 struct PendingReply {
     ScriptReplyPtr reply;
     GObjectPtr<JSCContext> context;
-    std::atomic<bool> sent{false};
 };
 
 void send_reply(PendingReply& pending, const PageReply& answer) {
@@ -388,20 +387,12 @@ void GtkNativeWindow::handle_script_message(JSCValue* value, WebKitScriptMessage
         .window_label = label_,
         .webview_label = label_,
         .page_url = committed_uri_,
-        .page_is_local = is_local_asset_origin(committed_uri_.c_str()),
         .command = std::string(decoded->command),
         .args_json = std::string(decoded->args_json),
         .reply =
             [pending, backend](PageReply answer) {
-                if (pending->sent.exchange(true)) {
-                    return;
-                }
                 // Synchronous commands answer on the main thread: straight back to the page.
-                if (backend->is_main_thread()) {
-                    send_reply(*pending, answer);
-                    return;
-                }
-                if (!backend->dispatch(
+                if (!backend->run_on_main_thread(
                         [pending, answer = std::move(answer)] { send_reply(*pending, answer); })) {
                     // The loop has ended and the page with it; WebKit objects must not be
                     // released off the main thread, so they are left to the process exit.

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "weft/backend/start_uri.hpp"
+#include "weft/bridge/local_assets.hpp"
+
 namespace weft::headless {
 
 namespace {
@@ -20,6 +23,7 @@ HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, const WindowSettings& s
       title(settings.title),
       decorations(settings.decorations),
       centered(settings.center),
+      page_url(start_uri(settings, kLocalAssetOrigin)),
       backend_(backend),
       label_(settings.label) {}
 
@@ -298,16 +302,34 @@ void HeadlessBackend::send_window_event(const std::string& label, WindowEvent ev
     }
 }
 
+void HeadlessBackend::navigate(const std::string& label, std::string url) {
+    BackendListener* listener = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = windows_.find(label);
+        if (found == windows_.end()) {
+            return;
+        }
+        found->second->page_url = std::move(url);
+        listener = listener_;
+    }
+    if (listener != nullptr) {
+        listener->on_page_navigated(label);
+    }
+}
+
 std::future<PageReply> HeadlessBackend::invoke(const std::string& window_label, std::string command,
-                                               std::string args_json, std::string page_url,
-                                               bool page_is_local) {
+                                               std::string args_json) {
     auto promise = std::make_shared<std::promise<PageReply>>();
     auto reply = promise->get_future();
+    std::string page_url;
+    if (const HeadlessWindow* window = this->window(window_label)) {
+        page_url = window->page_url;
+    }
     PageMessage message{
         .window_label = window_label,
         .webview_label = window_label,
         .page_url = std::move(page_url),
-        .page_is_local = page_is_local,
         .command = std::move(command),
         .args_json = std::move(args_json),
         .reply = [promise](PageReply answer) { promise->set_value(std::move(answer)); },
@@ -324,11 +346,3 @@ std::future<PageReply> HeadlessBackend::invoke(const std::string& window_label, 
 }
 
 }  // namespace weft::headless
-
-namespace weft {
-
-std::unique_ptr<Backend> make_default_backend() {
-    return std::make_unique<headless::HeadlessBackend>();
-}
-
-}  // namespace weft

@@ -78,6 +78,9 @@ class HeadlessWindow final : public NativeWindow {
     std::vector<std::string> operations;
     // Every script run in the page.
     std::vector<std::string> scripts;
+    // The URL the page has committed to: where the window's settings start it, until a test
+    // navigates it elsewhere.
+    std::string page_url;
 
   private:
     Result<void> record(Operation op, const char* name);
@@ -125,12 +128,14 @@ class HeadlessBackend final : public Backend {
     void request_close(const std::string& label);
     void send_window_event(const std::string& label, WindowEvent event);
 
-    // The window's page sends a page command; the reply arrives through the future once the
-    // core answers (pump while waiting for asynchronous commands).
+    // The window's webview commits to a new document at `url`; the old page's listeners end.
+    void navigate(const std::string& label, std::string url);
+
+    // The window's page sends a page command from the URL it has committed to; the reply
+    // arrives through the future once the core answers (pump while waiting for asynchronous
+    // commands). A window that does not exist sends from no URL.
     std::future<PageReply> invoke(const std::string& window_label, std::string command,
-                                  std::string args_json = "{}",
-                                  std::string page_url = "https://tovra.app/channels/@me",
-                                  bool page_is_local = false);
+                                  std::string args_json = "{}");
 
   private:
     friend class HeadlessWindow;

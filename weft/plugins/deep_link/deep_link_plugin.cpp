@@ -5,7 +5,6 @@
 
 #include "weft/app/invoke.hpp"
 #include "weft/core/ascii.hpp"
-#include "weft/plugins/single_instance/second_instance_message.hpp"
 #include "weft/plugins/single_instance/single_instance_plugin.hpp"
 #include "weft/url/url.hpp"
 
@@ -40,11 +39,10 @@ std::vector<std::string> configured_schemes(const nlohmann::json* settings) {
 
 Result<void> DeepLinkPlugin::initialize(const AppHandle& app, const nlohmann::json* settings) {
     schemes_ = configured_schemes(settings);
-    std::vector<std::string> args = own_process_arguments();
-    if (!args.empty()) {
-        args.erase(args.begin());
-    }
-    launch_links_ = links_among(schemes_, args);
+    // The program path comes first.
+    const std::vector<std::string>& args = app.args();
+    launch_links_ = links_among(
+        schemes_, std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
     // Registered after the single-instance plugin, which comes first of all.
     if (auto forwarders = app.try_state<SecondLaunchForwarders>()) {
         forwarders->add([schemes = schemes_, app,

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "weft/app/app_core.hpp"
+#include "weft/app/app_handle.hpp"
 #include "weft/app/event.hpp"
 #include "weft/app/invoke.hpp"
-#include "weft/bridge/bridge_script.hpp"
+#include "weft/app/page_listeners.hpp"
 
 namespace weft::plugins {
 
@@ -57,40 +57,14 @@ std::string payload_arg(const Invoke& invoke) {
     return found == object->end() ? std::string("null") : found->dump();
 }
 
+// A page's event says which webview sent it, so that native listeners can tell it from the
+// platform's own.
+Event page_event(const Invoke& invoke, std::string name) {
+    return Event{std::move(name), payload_arg(invoke),
+                 EventSource{EventSource::Kind::Page, invoke.webview_label}};
+}
+
 }  // namespace
-
-Result<void> EventPlugin::initialize(const AppHandle& app, const nlohmann::json* settings) {
-    (void)settings;
-    detail::AppCore* core = app.core().get();
-    state_->core = core;
-    // The core holds the plugin and the bus; both go with it, so plain references suffice.
-    State* state = state_.get();
-    core->events().set_page_sink([state](const Event& event) { deliver_to_pages(*state, event); });
-    core->add_navigation_observer(
-        [state](std::string_view webview) { state->listeners.drop(webview); });
-    return {};
-}
-
-void EventPlugin::deliver_to_pages(State& state, const Event& event) {
-    auto targets = state.listeners.listeners_of(event.name);
-    if (targets.empty()) {
-        return;
-    }
-    const bool targeted = state.targeted == &event;
-    for (const auto& target : targets) {
-        if (targeted && target.webview != state.target) {
-            continue;
-        }
-        const auto entry = state.core->find_window(target.webview);
-        if (!entry || !entry->native) {
-            // The webview is gone with its window.
-            state.listeners.drop(target.webview);
-            continue;
-        }
-        (void)entry->native->eval(
-            make_event_delivery_script(event.name, event.payload, target.ids));
-    }
-}
 
 bool EventPlugin::handle(std::string_view command, Invoke& invoke) {
     if (command == "listen" || command == "unlisten") {
@@ -105,10 +79,10 @@ bool EventPlugin::handle(std::string_view command, Invoke& invoke) {
             return true;
         }
         if (command == "listen") {
-            state_->listeners.add(invoke.webview_label, *event, *id);
+            invoke.app.add_page_listener(invoke.webview_label, *event, *id);
             invoke.resolver.resolve(*id);
         } else {
-            state_->listeners.remove(invoke.webview_label, *event, *id);
+            invoke.app.remove_page_listener(invoke.webview_label, *event, *id);
             invoke.resolver.resolve(nullptr);
         }
         return true;
@@ -119,9 +93,8 @@ bool EventPlugin::handle(std::string_view command, Invoke& invoke) {
             invoke.resolver.reject(event.error().message());
             return true;
         }
-        state_->core->events().emit(
-            Event{std::move(*event), payload_arg(invoke),
-                  EventSource{EventSource::Kind::Page, invoke.webview_label}});
+        (void)invoke.app.emit_event(page_event(invoke, std::move(*event)),
+                                    EventTarget::all_pages());
         invoke.resolver.resolve(nullptr);
         return true;
     }
@@ -136,20 +109,8 @@ bool EventPlugin::handle(std::string_view command, Invoke& invoke) {
             invoke.resolver.reject(event.error().message());
             return true;
         }
-        auto emitted = std::make_shared<Event>(
-            Event{std::move(*event), payload_arg(invoke),
-                  EventSource{EventSource::Kind::Page, invoke.webview_label}});
-        std::shared_ptr<State> state = state_;
-        state_->core->run_on_main_thread([state, emitted, target = std::move(*target)] {
-            // Native listeners hear every event; of the pages only the target does.
-            const Event* outer = state->targeted;
-            std::string outer_target = std::move(state->target);
-            state->targeted = emitted.get();
-            state->target = target;
-            state->core->events().deliver(*emitted);
-            state->targeted = outer;
-            state->target = std::move(outer_target);
-        });
+        (void)invoke.app.emit_event(page_event(invoke, std::move(*event)),
+                                    EventTarget::webview(std::move(*target)));
         invoke.resolver.resolve(nullptr);
         return true;
     }

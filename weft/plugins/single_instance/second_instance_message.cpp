@@ -1,11 +1,5 @@
 #include "weft/plugins/single_instance/second_instance_message.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-
 #include "weft/core/join.hpp"
 #include "weft/core/utf8.hpp"
 
@@ -45,38 +39,6 @@ std::optional<SecondInstanceMessage> decode_second_instance_message(std::string_
         rest.remove_prefix(zero + 1);
     }
     return message;
-}
-
-std::vector<std::string> own_process_arguments() {
-    std::string all;
-    const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
-    }
-    std::array<char, 4096> buffer{};
-    while (true) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        all.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    std::vector<std::string> args;
-    std::string_view rest = all;
-    // Every argument ends with a zero byte.
-    while (!rest.empty()) {
-        const auto zero = rest.find('\0');
-        args.emplace_back(rest.substr(0, zero));
-        if (zero == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(zero + 1);
-    }
-    return args;
 }
 
 }  // namespace weft::plugins

@@ -27,7 +27,4 @@ std::string encode_second_instance_message(std::string_view cwd,
 // empty; an empty argument part gives one empty argument.
 std::optional<SecondInstanceMessage> decode_second_instance_message(std::string_view bytes);
 
-// This process's arguments, from /proc/self/cmdline (argv[0] first); empty if unreadable.
-std::vector<std::string> own_process_arguments();
-
 }  // namespace weft::plugins

@@ -105,8 +105,7 @@ std::string current_directory() {
 }
 
 // Arguments that are not valid UTF-8 are sent empty rather than spoil the whole message.
-std::vector<std::string> sendable_arguments() {
-    std::vector<std::string> args = own_process_arguments();
+std::vector<std::string> sendable_arguments(std::vector<std::string> args) {
     for (auto& arg : args) {
         if (!is_valid_utf8(arg)) {
             arg.clear();
@@ -225,7 +224,7 @@ Result<void> SingleInstancePlugin::initialize(const AppHandle& app,
         const int refused = connect_to(client.get(), *address);
         if (refused == 0) {
             const std::string message =
-                encode_second_instance_message(current_directory(), sendable_arguments());
+                encode_second_instance_message(current_directory(), sendable_arguments(app.args()));
             if (!write_all(client.get(), message)) {
                 return {};
             }

@@ -1,6 +1,12 @@
-#include "weft/backend/gtk/start_uri.hpp"
+#include "weft/backend/start_uri.hpp"
 
-namespace weft::gtk {
+#include <string>
+#include <string_view>
+
+#include "weft/config/window_settings.hpp"
+#include "weft/config/window_url.hpp"
+
+namespace weft {
 
 std::string start_uri(const WindowSettings& settings, std::string_view asset_origin) {
     const WindowUrl& url = settings.url;
@@ -16,4 +22,4 @@ std::string start_uri(const WindowSettings& settings, std::string_view asset_ori
     return uri;
 }
 
-}  // namespace weft::gtk
+}  // namespace weft

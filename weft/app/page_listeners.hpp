@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace weft::plugins {
+namespace weft {
 
 using PageHandlerId = std::uint64_t;
 
@@ -36,4 +36,4 @@ class PageListeners {
     std::map<std::string, ByEvent, std::less<>> webviews_;
 };
 
-}  // namespace weft::plugins
+}  // namespace weft

@@ -1,9 +1,15 @@
-#include "weft/plugins/event/page_listeners.hpp"
+#include "weft/app/page_listeners.hpp"
 
-namespace weft::plugins {
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace weft {
 
 void PageListeners::add(std::string_view webview, std::string_view event, PageHandlerId id) {
-    std::lock_guard lock(mutex_);
+    const std::lock_guard lock(mutex_);
     auto found = webviews_.find(webview);
     if (found == webviews_.end()) {
         found = webviews_.emplace(std::string(webview), ByEvent{}).first;
@@ -16,7 +22,7 @@ void PageListeners::add(std::string_view webview, std::string_view event, PageHa
 }
 
 void PageListeners::remove(std::string_view webview, std::string_view event, PageHandlerId id) {
-    std::lock_guard lock(mutex_);
+    const std::lock_guard lock(mutex_);
     const auto found = webviews_.find(webview);
     if (found == webviews_.end()) {
         return;
@@ -35,7 +41,7 @@ void PageListeners::remove(std::string_view webview, std::string_view event, Pag
 }
 
 void PageListeners::drop(std::string_view webview) {
-    std::lock_guard lock(mutex_);
+    const std::lock_guard lock(mutex_);
     if (const auto found = webviews_.find(webview); found != webviews_.end()) {
         webviews_.erase(found);
     }
@@ -43,14 +49,15 @@ void PageListeners::drop(std::string_view webview) {
 
 std::vector<PageListeners::Target> PageListeners::listeners_of(std::string_view event) const {
     std::vector<Target> targets;
-    std::lock_guard lock(mutex_);
+    const std::lock_guard lock(mutex_);
     for (const auto& [webview, by_event] : webviews_) {
         const auto found = by_event.find(event);
         if (found != by_event.end()) {
-            targets.push_back(Target{webview, {found->second.begin(), found->second.end()}});
+            targets.push_back(
+                Target{.webview = webview, .ids = {found->second.begin(), found->second.end()}});
         }
     }
     return targets;
 }
 
-}  // namespace weft::plugins
+}  // namespace weft
