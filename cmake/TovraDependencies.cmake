@@ -20,8 +20,12 @@ find_package(nlohmann_json 3 REQUIRED)
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(weft_asio INTERFACE)
 target_include_directories(weft_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
+# Asio picks aligned_alloc or operator new for its recycled coroutine frames by whether a
+# libstdc++ header happened to be included before its own configuration; two translation units
+# that include in different orders then free with the other's function. One fixed choice for
+# every unit.
 target_compile_definitions(weft_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED
-  ASIO_HAS_CO_AWAIT=1 ASIO_HAS_STD_COROUTINE=1)
+  ASIO_HAS_CO_AWAIT=1 ASIO_HAS_STD_COROUTINE=1 ASIO_DISABLE_STD_ALIGNED_ALLOC)
 target_link_libraries(weft_asio INTERFACE Threads::Threads)
 
 if(TOVRA_BUILD_TESTS)

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "weft/app/app_core.hpp"
+#include "weft/app/event_plugin.hpp"
 #include "weft/bridge/bridge_script.hpp"
 #include "weft/bridge/ipc_key.hpp"
-#include "weft/plugins/event/event_plugin.hpp"
 
 namespace weft {
 
@@ -33,7 +33,7 @@ std::vector<std::unique_ptr<Plugin>> with_builtin_plugins(
     std::vector<std::unique_ptr<Plugin>> program_plugins) {
     std::vector<std::unique_ptr<Plugin>> all;
     all.reserve(program_plugins.size() + 1);
-    all.push_back(plugins::make_event_plugin());
+    all.push_back(make_event_plugin());
     for (auto& plugin : program_plugins) {
         all.push_back(std::move(plugin));
     }

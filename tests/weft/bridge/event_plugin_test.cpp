@@ -1,7 +1,7 @@
 // The built-in event group on the headless backend: what pages register, where every event
 // goes, and when a page's registrations end.
 
-#include "weft/plugins/event/event_plugin.hpp"
+#include "weft/app/event_plugin.hpp"
 
 #include <gtest/gtest.h>
 

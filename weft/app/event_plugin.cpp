@@ -1,4 +1,4 @@
-#include "weft/plugins/event/event_plugin.hpp"
+#include "weft/app/event_plugin.hpp"
 
 #include <utility>
 
@@ -7,7 +7,7 @@
 #include "weft/app/invoke.hpp"
 #include "weft/app/page_listeners.hpp"
 
-namespace weft::plugins {
+namespace weft {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::unique_ptr<Plugin> make_event_plugin() {
     return std::make_unique<EventPlugin>();
 }
 
-}  // namespace weft::plugins
+}  // namespace weft

@@ -10,7 +10,7 @@
 
 #include "weft/app/plugin.hpp"
 
-namespace weft::plugins {
+namespace weft {
 
 class EventPlugin final : public Plugin {
   public:
@@ -22,4 +22,4 @@ class EventPlugin final : public Plugin {
 
 std::unique_ptr<Plugin> make_event_plugin();
 
-}  // namespace weft::plugins
+}  // namespace weft
