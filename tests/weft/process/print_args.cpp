@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -29,5 +30,16 @@ int main(int argc, char** argv) {
         }
     }
     ::closedir(directory);
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return 2;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "SigBlk:", 7) == 0) {
+            std::printf("sigblk:%s", line + 7 + std::strspn(line + 7, " \t"));
+        }
+    }
+    std::fclose(status);
     return 0;
 }
