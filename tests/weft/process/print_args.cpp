@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,10 +35,10 @@ int main(int argc, char** argv) {
     if (status == nullptr) {
         return 2;
     }
-    char line[256];
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, "SigBlk:", 7) == 0) {
-            std::printf("sigblk:%s", line + 7 + std::strspn(line + 7, " \t"));
+    std::array<char, 256> line{};
+    while (std::fgets(line.data(), static_cast<int>(line.size()), status) != nullptr) {
+        if (std::strncmp(line.data(), "SigBlk:", 7) == 0) {
+            std::printf("sigblk:%s", line.data() + 7 + std::strspn(line.data() + 7, " \t"));
         }
     }
     std::fclose(status);
