@@ -149,6 +149,7 @@ PageOrigin AppCore::page_origin_for(std::string_view webview_label, const std::s
 }
 
 void AppCore::on_page_navigated(std::string_view webview_label) {
+    documents_.navigated(webview_label);
     if (const auto found = parsed_pages_.find(webview_label); found != parsed_pages_.end()) {
         parsed_pages_.erase(found);
     }

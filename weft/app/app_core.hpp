@@ -22,6 +22,7 @@
 #include "weft/app/event_bus.hpp"
 #include "weft/app/invoke.hpp"
 #include "weft/app/page_events.hpp"
+#include "weft/app/page_documents.hpp"
 #include "weft/app/plugin.hpp"
 #include "weft/app/webview_window.hpp"
 #include "weft/backend/backend.hpp"
@@ -93,6 +94,7 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
     EventBus& events() noexcept { return events_; }
     PageEvents& page_events() noexcept { return page_events_; }
     [[nodiscard]] const std::vector<std::string>& args() const noexcept { return args_; }
+    PageDocuments& documents() noexcept { return documents_; }
     AsyncRuntime& runtime() noexcept { return *runtime_; }
     [[nodiscard]] const std::vector<std::unique_ptr<Plugin>>& plugins() const noexcept {
         return plugins_;
@@ -122,6 +124,7 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
     AppContext context_;
     EventBus events_;
     PageEvents page_events_;
+    PageDocuments documents_;
     std::unique_ptr<AsyncRuntime> runtime_;
     std::vector<std::unique_ptr<Plugin>> plugins_;
     InvokeHandler router_;
