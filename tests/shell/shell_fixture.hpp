@@ -23,6 +23,15 @@ class ShellTest : public ::testing::Test {
   protected:
     // Builds and starts the program's application; `adjust` may change the context first.
     void start(const std::function<void(weft::AppContext&)>& adjust = {}) {
+        build(adjust);
+        if (app_) {
+            app_->start();
+        }
+    }
+
+    // Builds the application and connects the backend, without creating windows or running
+    // the setup step (tests that drive those steps themselves).
+    void build(const std::function<void(weft::AppContext&)>& adjust = {}) {
         weft::AppContext context = create_app_context(program_asset_tables());
         // A socket of its own, so that a running program or another test process is never
         // taken for this one's first copy (which would end the test process).
@@ -35,12 +44,12 @@ class ShellTest : public ::testing::Test {
         app_.emplace(std::move(*built));
         backend_ = &dynamic_cast<weft::headless::HeadlessBackend&>(app_->backend());
         backend_->attach(*app_->handle().core());
-        app_->start();
     }
 
     void TearDown() override { app_.reset(); }
 
     weft::AppHandle handle() const { return app_->handle(); }
+    weft::App& app() { return *app_; }
     weft::headless::HeadlessBackend& backend() const { return *backend_; }
     weft::headless::HeadlessWindow& main_window() const {
         auto* window = backend_->window("main");

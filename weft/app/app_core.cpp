@@ -234,6 +234,7 @@ void AppCore::shutdown() {
         entry->listeners.clear();
         entry->native.reset();
     }
+    trays_.clear();
     events_.clear();
     navigation_observers_.clear();
     runtime_.reset();

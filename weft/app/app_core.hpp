@@ -19,6 +19,7 @@
 #include "weft/app/event_bus.hpp"
 #include "weft/app/invoke.hpp"
 #include "weft/app/plugin.hpp"
+#include "weft/app/tray_registry.hpp"
 #include "weft/app/webview_window.hpp"
 #include "weft/backend/backend.hpp"
 #include "weft/url/url.hpp"
@@ -94,6 +95,8 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
     AppContext& context() noexcept { return context_; }
     EventBus& events() noexcept { return events_; }
     AsyncRuntime& runtime() noexcept { return *runtime_; }
+    // Main thread.
+    TrayRegistry& trays() noexcept { return trays_; }
     [[nodiscard]] const std::vector<std::unique_ptr<Plugin>>& plugins() const noexcept {
         return plugins_;
     }
@@ -114,6 +117,8 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
     const Url* page_url_for(std::string_view webview_label, const std::string& page_url);
 
     std::unique_ptr<Backend> backend_;
+    // Right after the backend: the native trays are its objects and must go before it.
+    TrayRegistry trays_;
     AppContext context_;
     EventBus events_;
     std::unique_ptr<AsyncRuntime> runtime_;

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the pointer did on a tray icon.
+
+#include <string>
+
+#include "weft/core/window_event.hpp"
+
+namespace weft {
+
+enum class TrayIconEventKind { Click, DoubleClick, Enter, Move, Leave };
+enum class MouseButton { Left, Right, Middle };
+enum class MouseButtonState { Up, Down };
+
+// The icon's place on the screen, in physical pixels.
+struct TrayIconRect {
+    PhysicalPosition position;
+    PhysicalSize size;
+};
+
+struct TrayIconEvent {
+    TrayIconEventKind kind = TrayIconEventKind::Click;
+    // Meaningful for clicks and double clicks only.
+    MouseButton button = MouseButton::Left;
+    MouseButtonState state = MouseButtonState::Up;
+    // The pointer, in physical screen pixels.
+    PhysicalPosition position;
+    TrayIconRect rect;
+    // The id of the tray icon the event belongs to.
+    std::string id;
+};
+
+}  // namespace weft
