@@ -51,7 +51,7 @@ TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayIconEventHandler handle
     return *this;
 }
 
-Result<TrayIcon> TrayIconBuilder::build(const AppHandle& app) && {
+Result<TrayIcon> TrayIconBuilder::build(const AppHandle& app) {
     const std::shared_ptr<detail::AppCore>& core = app.core();
     return core->on_main([&]() -> Result<TrayIcon> {
         TrayRegistry& trays = core->trays();

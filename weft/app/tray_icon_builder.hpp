@@ -38,8 +38,9 @@ class TrayIconBuilder {
     [[nodiscard]] const TrayIconAttributes& attributes() const noexcept { return attributes_; }
 
     // Puts the icon on the desktop. The application keeps it, its menu and its handlers until
-    // it ends; the handle returned may be dropped. Callable from any thread.
-    Result<TrayIcon> build(const AppHandle& app) &&;
+    // it ends; the handle returned may be dropped. Takes what was set: the builder is spent.
+    // Callable from any thread.
+    Result<TrayIcon> build(const AppHandle& app);
 
   private:
     TrayIconAttributes attributes_;
