@@ -56,9 +56,8 @@ weft::Result<void> setup_app(weft::App& app) {
 
     if (const auto window = get_main_window(handle)) {
         window->on_window_event(
-            [record = MainWindowEventHandler{handle, *window}](const weft::WindowEvent& event) {
-                on_main_window_event(record, event);
-            });
+            [record = MainWindowEventHandler{.app = handle, .window = *window}](
+                const weft::WindowEvent& event) { on_main_window_event(record, event); });
     }
     handle.listen(std::string(weft::plugins::kDeepLinkEvent),
                   [handle](const weft::Event& event) { on_deep_link_urls(handle, event); });

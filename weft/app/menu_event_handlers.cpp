@@ -5,14 +5,14 @@
 namespace weft {
 
 void MenuEventHandlers::add(MenuEventHandler handler) {
-    std::lock_guard lock(mutex_);
+    const std::lock_guard lock(mutex_);
     handlers_.push_back(std::make_shared<MenuEventHandler>(std::move(handler)));
 }
 
 void MenuEventHandlers::deliver(const AppHandle& app, const MenuEvent& event) {
     std::vector<std::shared_ptr<MenuEventHandler>> handlers;
     {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         handlers = handlers_;
     }
     // Outside the lock: a handler may add handlers or end the program.
@@ -23,7 +23,7 @@ void MenuEventHandlers::deliver(const AppHandle& app, const MenuEvent& event) {
 
 void MenuEventHandlers::clear() {
     std::vector<std::shared_ptr<MenuEventHandler>> dropped;
-    std::lock_guard lock(mutex_);
+    const std::lock_guard lock(mutex_);
     dropped.swap(handlers_);
 }
 

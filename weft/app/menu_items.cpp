@@ -8,7 +8,10 @@ namespace weft {
 
 Result<TextMenuItem> create_text_menu_item(const AppHandle& app, std::string id, std::string text,
                                            bool enabled, std::optional<std::string> accelerator) {
-    TextMenuItem item{std::move(id), std::move(text), enabled, std::move(accelerator)};
+    TextMenuItem item{.id = std::move(id),
+                      .text = std::move(text),
+                      .enabled = enabled,
+                      .accelerator = std::move(accelerator)};
     return app.core()->on_main(
         [&]() -> Result<TextMenuItem> { return app.core()->backend().create_menu_item(item); });
 }

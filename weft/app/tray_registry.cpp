@@ -21,8 +21,10 @@ bool TrayRegistry::contains(const std::string& id) const {
 
 void TrayRegistry::add(std::unique_ptr<NativeTray> tray, TrayIconEventHandler on_icon_event) {
     entries_.push_back(Entry{
-        std::move(tray),
-        on_icon_event ? std::make_shared<TrayIconEventHandler>(std::move(on_icon_event)) : nullptr,
+        .tray = std::move(tray),
+        .on_icon_event = on_icon_event
+                             ? std::make_shared<TrayIconEventHandler>(std::move(on_icon_event))
+                             : nullptr,
     });
 }
 

@@ -2,15 +2,16 @@
 
 // What the pointer did on a tray icon.
 
+#include <cstdint>
 #include <string>
 
 #include "weft/core/window_event.hpp"
 
 namespace weft {
 
-enum class TrayIconEventKind { Click, DoubleClick, Enter, Move, Leave };
-enum class MouseButton { Left, Right, Middle };
-enum class MouseButtonState { Up, Down };
+enum class TrayIconEventKind : std::uint8_t { Click, DoubleClick, Enter, Move, Leave };
+enum class MouseButton : std::uint8_t { Left, Right, Middle };
+enum class MouseButtonState : std::uint8_t { Up, Down };
 
 // The icon's place on the screen, in physical pixels.
 struct TrayIconRect {

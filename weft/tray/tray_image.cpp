@@ -18,7 +18,9 @@ std::optional<TrayImage> TrayImage::from_rgba(std::span<const std::uint8_t> rgba
     if (rgba.size() != std::size_t{width} * height * 4) {
         return std::nullopt;
     }
-    return TrayImage{std::vector<std::uint8_t>(rgba.begin(), rgba.end()), width, height};
+    return TrayImage{.rgba = std::vector<std::uint8_t>(rgba.begin(), rgba.end()),
+                     .width = width,
+                     .height = height};
 }
 
 }  // namespace weft

@@ -123,7 +123,7 @@ TEST(StatusNotifierItem, TheIconIsArgbInNetworkOrder) {
 TEST(StatusNotifierItem, ItemIsMenuOnlyWhenTheMenuOpensOnALeftClick) {
     for (const bool left : {false, true}) {
         TrayIconAttributes attributes;
-        attributes.menu = Menu{};
+        attributes.menu.emplace();
         attributes.menu_on_left_click = left;
         StatusNotifierItem item(attributes, {}, {});
         const VariantPtr value(g_variant_ref_sink(item.property("ItemIsMenu")));

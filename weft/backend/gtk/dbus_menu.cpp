@@ -203,7 +203,7 @@ Result<void> DbusMenu::export_on(GDBusConnection* connection, const char* path) 
     registration_ =
         g_dbus_connection_register_object(connection, path, info, &kVTable, this, nullptr, &error);
     if (registration_ == 0) {
-        std::string message = error == nullptr ? "unknown error" : error->message;
+        const std::string message = error == nullptr ? "unknown error" : error->message;
         g_clear_error(&error);
         return fail("cannot export the menu: " + message);
     }

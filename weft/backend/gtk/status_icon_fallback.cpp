@@ -28,7 +28,7 @@ MouseButton button_of(guint button) {
 }
 
 GObjectPtr<GdkPixbuf> pixbuf_of(const TrayImage& image) {
-    GBytesPtr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
+    const GBytesPtr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
     return GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_bytes(
         bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
         static_cast<int>(image.height), static_cast<int>(image.width * 4)));
@@ -115,17 +115,17 @@ void StatusIconFallback::deliver(TrayIconEventKind kind, const GdkEventButton* e
         .kind = kind,
         .button = button_of(event->button),
         .state = state,
-        .position = {static_cast<std::int32_t>(event->x_root),
-                     static_cast<std::int32_t>(event->y_root)},
+        .position = {.x = static_cast<std::int32_t>(event->x_root),
+                     .y = static_cast<std::int32_t>(event->y_root)},
         .rect = {},
         .id = id_,
     };
     GdkRectangle area{};
     WEFT_STATUS_ICON_BEGIN
     if (gtk_status_icon_get_geometry(icon_.get(), nullptr, &area, nullptr) != FALSE) {
-        tray_event.rect = {
-            {area.x, area.y},
-            {static_cast<std::uint32_t>(area.width), static_cast<std::uint32_t>(area.height)}};
+        tray_event.rect = {.position = {.x = area.x, .y = area.y},
+                           .size = {.width = static_cast<std::uint32_t>(area.width),
+                                    .height = static_cast<std::uint32_t>(area.height)}};
     }
     WEFT_STATUS_ICON_END
     if (const auto on_event = sink_.icon_event) {

@@ -259,7 +259,7 @@ void StatusNotifierItem::queue_click(gint32 x, gint32 y, MouseButton button) {
         .kind = TrayIconEventKind::Click,
         .button = button,
         .state = MouseButtonState::Up,
-        .position = {x, y},
+        .position = {.x = x, .y = y},
         .rect = {},
         .id = attributes_.id,
     });

@@ -14,10 +14,11 @@ HeadlessTray::~HeadlessTray() {
     backend_.forget_tray(this);
 }
 
-void HeadlessTray::send_icon_event(TrayIconEvent event) const {
-    event.id = attributes_.id;
+void HeadlessTray::send_icon_event(const TrayIconEvent& event) const {
+    TrayIconEvent own = event;
+    own.id = attributes_.id;
     if (sink_.icon_event) {
-        sink_.icon_event(event);
+        sink_.icon_event(own);
     }
 }
 

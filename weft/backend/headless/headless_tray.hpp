@@ -24,7 +24,7 @@ class HeadlessTray final : public NativeTray {
 
     // The user acting on the icon or its menu. The event's id is set to this tray's. Main
     // thread, like every event the backend delivers.
-    void send_icon_event(TrayIconEvent event) const;
+    void send_icon_event(const TrayIconEvent& event) const;
     void send_menu_event(MenuEvent event) const;
 
   private:
