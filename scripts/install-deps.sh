@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format-19 clang-tidy-19
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev nlohmann-json3-dev libasio-dev
-  libcurl4-openssl-dev libbrotli-dev libsodium-dev libicu-dev libpcre2-dev libpng-dev
+  libcurl4-openssl-dev libbrotli-dev libsodium-dev libicu-dev libpcre2-dev libpng-dev libx11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fuzzing (clang 19: clang 14 cannot compile libstdc++ 12's std::expected)

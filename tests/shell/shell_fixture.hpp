@@ -28,8 +28,9 @@ class ShellTest : public ::testing::Test {
         launch();
     }
 
-    // The two halves of start(), for a test that listens before the setup step has run.
-    // `args` are the process's arguments as main would pass them.
+    // The two halves of start(), for a test that listens or drives the start-up steps itself
+    // before the setup step has run. `args` are the process's arguments as main would pass
+    // them.
     void build(const std::function<void(weft::AppContext&)>& adjust = {},
                std::vector<std::string> args = {"tovra-desktop"}) {
         weft::AppContext context = create_app_context(program_asset_tables());
@@ -48,11 +49,16 @@ class ShellTest : public ::testing::Test {
         app_.emplace(std::move(*built));
         backend_->attach(*app_->handle().core());
     }
-    void launch() { app_->start(); }
+    void launch() {
+        if (app_) {
+            app_->start();
+        }
+    }
 
     void TearDown() override { app_.reset(); }
 
     weft::AppHandle handle() const { return app_->handle(); }
+    weft::App& app() { return *app_; }
     weft::headless::HeadlessBackend& backend() const { return *backend_; }
     weft::headless::HeadlessWindow& main_window() const {
         auto* window = backend_->window("main");

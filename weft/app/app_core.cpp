@@ -246,6 +246,7 @@ void AppCore::shutdown() {
         entry->listeners.clear();
         entry->native.reset();
     }
+    trays_.clear();
     events_.clear();
     runtime_.reset();
     decltype(states_) states;

@@ -24,6 +24,7 @@
 #include "weft/app/page_events.hpp"
 #include "weft/app/page_documents.hpp"
 #include "weft/app/plugin.hpp"
+#include "weft/app/tray_registry.hpp"
 #include "weft/app/webview_window.hpp"
 #include "weft/backend/backend.hpp"
 #include "weft/url/url.hpp"
@@ -96,6 +97,8 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
     [[nodiscard]] const std::vector<std::string>& args() const noexcept { return args_; }
     PageDocuments& documents() noexcept { return documents_; }
     AsyncRuntime& runtime() noexcept { return *runtime_; }
+    // Main thread.
+    TrayRegistry& trays() noexcept { return trays_; }
     [[nodiscard]] const std::vector<std::unique_ptr<Plugin>>& plugins() const noexcept {
         return plugins_;
     }
@@ -121,6 +124,8 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
     PageOrigin page_origin_for(std::string_view webview_label, const std::string& page_url);
 
     std::unique_ptr<Backend> backend_;
+    // Right after the backend: the native trays are its objects and must go before it.
+    TrayRegistry trays_;
     AppContext context_;
     EventBus events_;
     PageEvents page_events_;

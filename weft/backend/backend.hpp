@@ -12,10 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "weft/backend/native_tray.hpp"
 #include "weft/config/window_settings.hpp"
 #include "weft/core/clock.hpp"
 #include "weft/core/error.hpp"
 #include "weft/core/window_event.hpp"
+#include "weft/tray/menu.hpp"
+#include "weft/tray/tray_icon_attributes.hpp"
 
 namespace weft {
 
@@ -129,6 +132,18 @@ class Backend {
     // Creates a window (and its webview) from its settings. Main thread.
     virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowSettings& settings,
                                                                 const WebviewSetup& webview) = 0;
+
+    // Menus and the tray (main thread). A menu is plain data until a tray shows it; each step
+    // may still fail, so that what a program does on a refusal can be tested.
+    virtual Result<TextMenuItem> create_menu_item(TextMenuItem item) { return item; }
+    virtual Result<PredefinedMenuItem> create_separator() { return PredefinedMenuItem{}; }
+    virtual Result<Menu> create_menu(std::vector<MenuEntry> entries) {
+        return Menu{std::move(entries)};
+    }
+    // Puts an icon on the desktop. A desktop with nowhere to show it is not an error: the
+    // tray then exists without being seen.
+    virtual Result<std::unique_ptr<NativeTray>> create_tray(TrayIconAttributes attributes,
+                                                            TrayEventSink sink) = 0;
 };
 
 }  // namespace weft

@@ -6,6 +6,7 @@
 
 #include "weft/backend/gtk/asset_scheme.hpp"
 #include "weft/backend/gtk/gtk_native_window.hpp"
+#include "weft/backend/gtk/gtk_tray.hpp"
 #include "weft/bridge/local_assets.hpp"
 
 namespace weft::gtk {
@@ -172,6 +173,13 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const WindowSett
         return std::unexpected(window.error());
     }
     return std::unique_ptr<NativeWindow>(std::move(*window));
+}
+
+Result<std::unique_ptr<NativeTray>> GtkBackend::create_tray(TrayIconAttributes attributes,
+                                                            TrayEventSink sink) {
+    // Without a display there is still a session bus to offer the item on.
+    return std::unique_ptr<NativeTray>(
+        std::make_unique<GtkTray>(std::move(attributes), std::move(sink)));
 }
 
 }  // namespace weft::gtk

@@ -32,6 +32,8 @@ class GtkBackend final : public Backend {
     bool request_exit(int code) override;
     Result<std::unique_ptr<NativeWindow>> create_window(const WindowSettings& settings,
                                                         const WebviewSetup& webview) override;
+    Result<std::unique_ptr<NativeTray>> create_tray(TrayIconAttributes attributes,
+                                                    TrayEventSink sink) override;
 
     // The core, while run() is running; null before and after. Main thread.
     [[nodiscard]] BackendListener* listener() const noexcept { return listener_; }

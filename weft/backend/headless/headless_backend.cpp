@@ -1,9 +1,11 @@
 #include "weft/backend/headless/headless_backend.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "weft/backend/start_uri.hpp"
 #include "weft/bridge/local_assets.hpp"
+#include "weft/backend/headless/headless_tray.hpp"
 
 namespace weft::headless {
 
@@ -217,6 +219,55 @@ Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(const Windo
     std::lock_guard lock(mutex_);
     windows_[settings.label] = window.get();
     return std::unique_ptr<NativeWindow>(std::move(window));
+}
+
+Result<TextMenuItem> HeadlessBackend::create_menu_item(TextMenuItem item) {
+    if (failing(Operation::CreateMenuItem)) {
+        return weft::fail("injected failure: create_menu_item");
+    }
+    return item;
+}
+
+Result<PredefinedMenuItem> HeadlessBackend::create_separator() {
+    if (failing(Operation::CreateSeparator)) {
+        return weft::fail("injected failure: create_separator");
+    }
+    return PredefinedMenuItem{};
+}
+
+Result<Menu> HeadlessBackend::create_menu(std::vector<MenuEntry> entries) {
+    if (failing(Operation::CreateMenu)) {
+        return weft::fail("injected failure: create_menu");
+    }
+    return Menu{std::move(entries)};
+}
+
+Result<std::unique_ptr<NativeTray>> HeadlessBackend::create_tray(TrayIconAttributes attributes,
+                                                                 TrayEventSink sink) {
+    if (failing(Operation::CreateTray)) {
+        return weft::fail("injected failure: create_tray");
+    }
+    auto tray = std::make_unique<HeadlessTray>(*this, std::move(attributes), std::move(sink));
+    std::lock_guard lock(mutex_);
+    trays_.push_back(tray.get());
+    return std::unique_ptr<NativeTray>(std::move(tray));
+}
+
+HeadlessTray* HeadlessBackend::tray(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    const auto found =
+        std::ranges::find_if(trays_, [&](const HeadlessTray* tray) { return tray->id() == id; });
+    return found == trays_.end() ? nullptr : *found;
+}
+
+std::vector<HeadlessTray*> HeadlessBackend::trays() const {
+    std::lock_guard lock(mutex_);
+    return trays_;
+}
+
+void HeadlessBackend::forget_tray(const HeadlessTray* tray) {
+    std::lock_guard lock(mutex_);
+    std::erase(trays_, tray);
 }
 
 void HeadlessBackend::forget(const std::string& label) {

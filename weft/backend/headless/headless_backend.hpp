@@ -39,9 +39,14 @@ enum class Operation {
     Eval,
     Dispatch,
     Exit,
+    CreateMenuItem,
+    CreateSeparator,
+    CreateMenu,
+    CreateTray,
 };
 
 class HeadlessBackend;
+class HeadlessTray;
 
 class HeadlessWindow final : public NativeWindow {
   public:
@@ -104,6 +109,11 @@ class HeadlessBackend final : public Backend {
     void stop_dispatch() override;
     Result<std::unique_ptr<NativeWindow>> create_window(const WindowSettings& settings,
                                                         const WebviewSetup& webview) override;
+    Result<TextMenuItem> create_menu_item(TextMenuItem item) override;
+    Result<PredefinedMenuItem> create_separator() override;
+    Result<Menu> create_menu(std::vector<MenuEntry> entries) override;
+    Result<std::unique_ptr<NativeTray>> create_tray(TrayIconAttributes attributes,
+                                                    TrayEventSink sink) override;
 
     // --- for tests ---
 
@@ -121,6 +131,10 @@ class HeadlessBackend final : public Backend {
 
     // The live window with that label, or null once the core has destroyed it.
     [[nodiscard]] HeadlessWindow* window(const std::string& label) const;
+    // The live tray with that id, or null.
+    [[nodiscard]] HeadlessTray* tray(const std::string& id) const;
+    // Every live tray, in the order they were built.
+    [[nodiscard]] std::vector<HeadlessTray*> trays() const;
     VirtualClock& clock() { return *clock_; }
     [[nodiscard]] std::optional<int> exit_code() const;
 
@@ -139,7 +153,9 @@ class HeadlessBackend final : public Backend {
 
   private:
     friend class HeadlessWindow;
+    friend class HeadlessTray;
     void forget(const std::string& label);
+    void forget_tray(const HeadlessTray* tray);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -152,6 +168,7 @@ class HeadlessBackend final : public Backend {
     BackendListener* listener_ = nullptr;
     std::shared_ptr<VirtualClock> clock_;
     std::map<std::string, HeadlessWindow*> windows_;
+    std::vector<HeadlessTray*> trays_;
 };
 
 }  // namespace weft::headless
