@@ -20,8 +20,11 @@ find_package(nlohmann_json 3 REQUIRED)
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(weft_asio INTERFACE)
 target_include_directories(weft_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
+# Asio decides between aligned_alloc/free and operator new/delete from a libstdc++ macro that
+# is only seen when a standard header came first, so two files could pick differently and free
+# each other's coroutine frames with the wrong function; one choice for every file.
 target_compile_definitions(weft_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED
-  ASIO_HAS_CO_AWAIT=1 ASIO_HAS_STD_COROUTINE=1)
+  ASIO_HAS_CO_AWAIT=1 ASIO_HAS_STD_COROUTINE=1 ASIO_DISABLE_STD_ALIGNED_ALLOC)
 target_link_libraries(weft_asio INTERFACE Threads::Threads)
 
 if(TOVRA_BUILD_TESTS)
