@@ -47,7 +47,7 @@ class Url {
     // An empty record: empty scheme, no host, empty path. Only useful as the target of a
     // state-override parse or of the record setters below.
     // User-provided rather than defaulted so that a parse does not zero-fill the record first.
-    Url() noexcept {}
+    Url() noexcept {}  // NOLINT(modernize-use-equals-default): as said above
 
     // The basic URL parser without a state override. Input that is not valid UTF-8 is
     // read with each bad sequence replaced by U+FFFD.

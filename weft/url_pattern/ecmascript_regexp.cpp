@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "weft/core/hex.hpp"
 #include "weft/url_pattern/unicode_text.hpp"
 
 namespace weft::url_pattern_detail {
@@ -277,23 +278,13 @@ constexpr std::size_t first_property_of_strings = std::size(binary_properties) -
 }
 
 [[nodiscard]] int hex_value(char32_t c) noexcept {
-    if (c >= U'0' && c <= U'9') {
-        return static_cast<int>(c - U'0');
-    }
-    if (c >= U'a' && c <= U'f') {
-        return static_cast<int>(c - U'a') + 10;
-    }
-    if (c >= U'A' && c <= U'F') {
-        return static_cast<int>(c - U'A') + 10;
-    }
-    return -1;
+    return c < 0x80U ? hex_digit_value(static_cast<char>(c)) : -1;
 }
 
 [[nodiscard]] std::string hex_escape(char32_t c) {
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::string hex;
     do {
-        hex.insert(hex.begin(), digits[c & 0xFU]);
+        hex.insert(hex.begin(), hex_digit(static_cast<unsigned>(c), HexCase::Upper));
         c >>= 4U;
     } while (c != 0);
     return "\\x{" + hex + "}";
