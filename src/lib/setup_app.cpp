@@ -2,6 +2,7 @@
 
 #include "src/lib/deep_links.hpp"
 #include "src/lib/main_window.hpp"
+#include "src/lib/update_check.hpp"
 #include "weft/plugins/deep_link/deep_link_plugin.hpp"
 
 namespace tovra {
@@ -16,6 +17,7 @@ weft::Result<void> setup_app(weft::App& app) {
     }
     handle.listen(std::string(weft::plugins::kDeepLinkEvent),
                   [handle](const weft::Event& event) { on_deep_link_urls(handle, event); });
+    spawn_update_check(handle.async_runtime(), check_for_update_task(handle));
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "weft/app/event_bus.hpp"
 #include "weft/app/webview_window.hpp"
@@ -34,6 +35,8 @@ class AppHandle {
     [[nodiscard]] const AppConfig& config() const;
     [[nodiscard]] const PackageInfo& package_info() const;
     [[nodiscard]] const std::optional<Image>& default_window_icon() const;
+    // Test builds only: PEM files trusted in place of the system's certificate store.
+    [[nodiscard]] const std::vector<std::string>& trusted_certificate_files() const;
 
     // Emits an event to every listener of its name: native listeners and every page.
     Result<void> emit(std::string name, std::string payload_json) const;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Checks for, downloads and installs signed updates.
-// Registered by the program; its page commands come with their own work.
+// Checks for, downloads and installs signed updates. Its settings (the `updater` section) are
+// kept as managed state (`UpdaterState`), from which every check builds an updater of its own.
 
 #include <memory>
 #include <string_view>
@@ -14,6 +14,7 @@ class UpdaterPlugin final : public Plugin {
   public:
     static constexpr std::string_view kName = "updater";
     [[nodiscard]] std::string_view name() const override { return kName; }
+    Result<void> initialize(const AppHandle& app, const nlohmann::json* settings) override;
 };
 
 inline std::unique_ptr<Plugin> make_updater_plugin() {
