@@ -125,6 +125,7 @@ const Url* AppCore::page_url_for(std::string_view webview_label, const std::stri
 }
 
 void AppCore::on_page_navigated(std::string_view webview_label) {
+    documents_.navigated(webview_label);
     if (const auto found = parsed_pages_.find(webview_label); found != parsed_pages_.end()) {
         parsed_pages_.erase(found);
     }

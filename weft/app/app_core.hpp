@@ -18,6 +18,7 @@
 #include "weft/app/async_runtime.hpp"
 #include "weft/app/event_bus.hpp"
 #include "weft/app/invoke.hpp"
+#include "weft/app/page_documents.hpp"
 #include "weft/app/plugin.hpp"
 #include "weft/app/webview_window.hpp"
 #include "weft/backend/backend.hpp"
@@ -93,6 +94,7 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
     Backend& backend() noexcept { return *backend_; }
     AppContext& context() noexcept { return context_; }
     EventBus& events() noexcept { return events_; }
+    PageDocuments& documents() noexcept { return documents_; }
     AsyncRuntime& runtime() noexcept { return *runtime_; }
     [[nodiscard]] const std::vector<std::unique_ptr<Plugin>>& plugins() const noexcept {
         return plugins_;
@@ -116,6 +118,7 @@ class AppCore final : public BackendListener, public std::enable_shared_from_thi
     std::unique_ptr<Backend> backend_;
     AppContext context_;
     EventBus events_;
+    PageDocuments documents_;
     std::unique_ptr<AsyncRuntime> runtime_;
     std::vector<std::unique_ptr<Plugin>> plugins_;
     InvokeHandler router_;

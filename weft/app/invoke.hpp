@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "weft/app/app_handle.hpp"
+#include "weft/app/channel.hpp"
 #include "weft/core/error.hpp"
 
 namespace weft {
@@ -61,6 +62,11 @@ struct Invoke {
     // Reads one argument as a JSON string. Fails with the platform's invalid-arguments error
     // that names the key and the command (missing key, wrong type, or a raw body).
     [[nodiscard]] Result<std::string> string_arg(std::string_view key) const;
+
+    // Reads one argument as a channel to a page-side callback (a function the page passed at
+    // the top level of its arguments). Call it while handling the command, before handing
+    // work to another thread, so that the channel belongs to the document that called.
+    [[nodiscard]] Result<Channel> channel_arg(std::string_view key) const;
 };
 
 }  // namespace weft

@@ -27,6 +27,8 @@ constexpr std::string_view kAfter = R"js(";
   var resolve = Promise.resolve.bind(Promise);
   var reject = Promise.reject.bind(Promise);
   var freeze = Object.freeze;
+  var keysOf = Object.keys;
+  var isArray = Array.isArray;
   var defineProperty = Object.defineProperty;
   var createObject = Object.create;
   var TypeErrorType = TypeError;
@@ -42,10 +44,64 @@ constexpr std::string_view kAfter = R"js(";
     throw value;
   }
 
+  // Page-side callbacks that commands stream messages to, for the life of the document. Ids
+  // start at a random point, like listener ids, so that a message meant for the previous
+  // document cannot find a callback here by number.
+  var channels = createObject(null);
+  var nextChannel = 1;
+  try {
+    var channelWords = new Uint32Array(2);
+    crypto.getRandomValues(channelWords);
+    nextChannel = 1 + channelWords[0] * 65536 + (channelWords[1] & 0xffff);
+  } catch (error) {}
+
+  // A function at the top level of the arguments travels as a reference to its channel.
+  function withChannels(args) {
+    if (args === null || typeof args !== "object" || isArray(args)) {
+      return args;
+    }
+    var names = keysOf(args);
+    var copy = null;
+    for (var i = 0; i < names.length; i++) {
+      if (typeof args[names[i]] !== "function") {
+        continue;
+      }
+      if (copy === null) {
+        // No prototype, so that a key such as "__proto__" stays a plain key.
+        copy = createObject(null);
+        for (var j = 0; j < names.length; j++) {
+          copy[names[j]] = args[names[j]];
+        }
+      }
+      var id = nextChannel++;
+      channels[id] = copy[names[i]];
+      copy[names[i]] = { __weftChannel: id };
+    }
+    return copy === null ? args : copy;
+  }
+
+  function deliverToChannel(id, text) {
+    var callback = channels[id];
+    if (typeof callback !== "function") {
+      return;
+    }
+    var message;
+    try {
+      message = parse(text);
+    } catch (error) {
+      return;
+    }
+    try {
+      callback(message);
+    } catch (error) {
+      report(error);
+    }
+  }
+
   function invoke(cmd, args) {
     var body;
     try {
-      body = args === undefined ? undefined : stringify(args);
+      body = args === undefined ? undefined : stringify(withChannels(args));
     } catch (error) {
       return reject(error);
     }
@@ -138,7 +194,10 @@ constexpr std::string_view kAfter = R"js(";
 
   defineProperty(window, ")js";
 
-constexpr std::string_view kEnd = R"js(", { value: deliver });
+constexpr std::string_view kChannelDefinition = R"js(", { value: deliver });
+  defineProperty(window, ")js";
+
+constexpr std::string_view kEnd = R"js(", { value: deliverToChannel });
   defineProperty(window, "weft", {
     value: freeze({ invoke: invoke, listen: listen, once: once, emit: emit, emitTo: emitTo }),
     enumerable: true,
@@ -191,14 +250,31 @@ std::string make_event_delivery_script(std::string_view event, std::string_view 
     return script;
 }
 
+std::string make_channel_delivery_script(std::uint64_t channel_id, std::string_view message_json) {
+    std::string script;
+    script.reserve(64 + message_json.size());
+    script += "typeof ";
+    script += kBridgeChannelFunction;
+    script += "===\"function\"&&";
+    script += kBridgeChannelFunction;
+    script += '(';
+    script += std::to_string(channel_id);
+    script += ',';
+    append_string_literal(script, message_json);
+    script += ");";
+    return script;
+}
+
 std::string make_bridge_script(std::string_view ipc_key) {
     std::string script;
     script.reserve(kBefore.size() + ipc_key.size() + kAfter.size() + kBridgeDeliverFunction.size() +
-                   kEnd.size());
+                   kChannelDefinition.size() + kBridgeChannelFunction.size() + kEnd.size());
     script.append(kBefore);
     script.append(ipc_key);
     script.append(kAfter);
     script.append(kBridgeDeliverFunction);
+    script.append(kChannelDefinition);
+    script.append(kBridgeChannelFunction);
     script.append(kEnd);
     return script;
 }

@@ -209,6 +209,61 @@ TEST_F(BridgeScript, EmitAndEmitToSendTheirArguments) {
               wire(R"({"target":"main","event":"hello","payload":[1,2]})", "plugin:event|emit_to"));
 }
 
+TEST_F(BridgeScript, ATopLevelFunctionArgumentTravelsAsAChannelAndReceivesMessagesInOrder) {
+    run("var got = []; var args = { n: 1, onEvent: function (m) { got.push(m); }, "
+        "  nested: { f: function () {} } };"
+        "weft.invoke('plugin:updater|download', args);");
+    // Only a top-level function becomes a channel; a nested one is dropped as JSON drops it.
+    EXPECT_EQ(sent(0), wire(R"({"n":1,"onEvent":{"__weftChannel":1},"nested":{}})",
+                            "plugin:updater|download"));
+    // The page's own object is left as it was.
+    EXPECT_EQ(run("typeof args.onEvent"), "\"function\"");
+
+    run(make_channel_delivery_script(1, R"({"event":"Started","data":{"contentLength":10}})"));
+    run(make_channel_delivery_script(1, R"({"event":"Progress","data":{"chunkLength":4}})"));
+    run(make_channel_delivery_script(1, R"({"event":"Finished"})"));
+    EXPECT_EQ(run("got"), R"([{"event":"Started","data":{"contentLength":10}},)"
+                          R"({"event":"Progress","data":{"chunkLength":4}},{"event":"Finished"}])");
+
+    // Each function gets a channel of its own; a later call's ids follow on.
+    run("var a = []; var b = [];"
+        "weft.invoke('c', { a: function (m) { a.push(m); }, b: function (m) { b.push(m); } });");
+    EXPECT_EQ(sent(1), wire(R"({"a":{"__weftChannel":2},"b":{"__weftChannel":3}})", "c"));
+    run(make_channel_delivery_script(3, "\"to b\""));
+    run(make_channel_delivery_script(2, "\"to a\""));
+    EXPECT_EQ(run("[a, b]"), R"([["to a"],["to b"]])");
+}
+
+TEST_F(BridgeScript, ChannelMessagesNeverBecomeScriptOrReachAnUnknownCallback) {
+    run("var got = []; var reported = [];"
+        "globalThis.setTimeout = function (f) { try { f(); } catch (e) { reported.push(e.message); "
+        "} };"
+        "weft.invoke('c', { onEvent: function (m) { got.push(m); if (m === 2) throw new "
+        "Error('cb'); } });");
+    run(make_channel_delivery_script(99, "1"));
+    run(make_channel_delivery_script(1, "1); got.push('ran'"));
+    run(make_channel_delivery_script(1, R"j("</script>\u2028'\")")j"));
+    run(make_channel_delivery_script(1, "2"));
+    run(make_channel_delivery_script(1, "3"));
+    EXPECT_EQ(run("got.length === 3 && got[0] === '</script>\\u2028\\'\")' && got[1] === 2 && "
+                  "got[2] === 3"),
+              "true");
+    EXPECT_EQ(run("reported"), R"(["cb"])");
+    // The page cannot swap the delivery function for one of its own.
+    EXPECT_EQ(run("try { window.__weftChannelMessage = function () {}; } catch (e) {}"
+                  "Object.getOwnPropertyDescriptor(window, '__weftChannelMessage').writable"),
+              "false");
+}
+
+TEST_F(BridgeScript, ArgumentsWithoutFunctionsAreSentAsBefore) {
+    run("var withJson = { toJSON: function () { return 'custom'; } };"
+        "weft.invoke('a', [function () {}]); weft.invoke('b', 'text');"
+        "weft.invoke('c', { __proto__: { inherited: function () {} }, own: 1 });");
+    EXPECT_EQ(sent(0), wire("[null]", "a"));
+    EXPECT_EQ(sent(1), wire(R"("text")", "b"));
+    EXPECT_EQ(sent(2), wire(R"({"own":1})", "c"));
+}
+
 TEST(BridgeScriptWithoutHandler, DefinesNothingWhereTheHandlerIsMissing) {
     std::unique_ptr<JSCContext, decltype(&g_object_unref)> context(jsc_context_new(),
                                                                    &g_object_unref);
