@@ -76,6 +76,7 @@ class Updater(unittest.TestCase):
         with self.s.state.lock:
             requests = list(self.s.state.update_requests)
         self.assertEqual([path for _, path in requests], [UPDATE_PATH])
+        print(f"requested {requests[0][0] - started:.2f} s after start", flush=True)
         self.assertGreaterEqual(requests[0][0] - started, 8.0)
 
         flow = self.ok("""

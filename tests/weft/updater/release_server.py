@@ -24,6 +24,8 @@ LOG_LOCK = threading.Lock()
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out as separate writes; without this, delayed ACKs add 40 ms.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
