@@ -81,17 +81,17 @@ class LoopbackServer {
             {"pub_date", "2026-01-02T03:04:05Z"},
             {"platforms",
              {{"linux-x86_64", {{"url", "https://localhost/p"}, {"signature", "s"}}}}}};
-        std::ofstream(dir_ / "routes.json")
-            << nlohmann::json{{"/desktop/updates/linux/x86_64/1.0.5",
-                               {{"status", 200}, {"body", document.dump()}}}}
-                   .dump();
+        std::ofstream(dir_ / "routes.json") << nlohmann::json{
+            {"/desktop/updates/linux/x86_64/1.0.5",
+             {{"status", 200},
+              {"body", document.dump()}}}}.dump();
         int out[2];
         if (::pipe(out) != 0) {
             return;
         }
-        pid_ = spawn({"python3", TOVRA_SOURCE_DIR "/tests/weft/updater/release_server.py",
-                      dir_.string()},
-                     out[1]);
+        pid_ = spawn(
+            {"python3", TOVRA_SOURCE_DIR "/tests/weft/updater/release_server.py", dir_.string()},
+            out[1]);
         ::close(out[1]);
         std::string line;
         char c = 0;
@@ -127,10 +127,9 @@ void BM_UpdateCheck(benchmark::State& state) {
         state.SkipWithError("the loopback release server did not start");
         return;
     }
-    nlohmann::json section = {
-        {"endpoints",
-         {"https://localhost:" + std::to_string(server.port()) +
-          "/desktop/updates/{{target}}/{{arch}}/{{current_version}}"}}};
+    nlohmann::json section = {{"endpoints",
+                               {"https://localhost:" + std::to_string(server.port()) +
+                                "/desktop/updates/{{target}}/{{arch}}/{{current_version}}"}}};
     auto settings = weft::plugins::read_updater_settings(&section);
     const weft::plugins::UpdaterState updater_state(std::move(*settings), weft::SemVer{1, 0, 5},
                                                     {server.ca().string()});

@@ -1,9 +1,12 @@
 #include "src/lib/update_check.hpp"
 
+#include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
+#include "weft/app/app_handle.hpp"
+#include "weft/plugins/updater/update.hpp"
 #include "weft/plugins/updater/updater.hpp"
 #include "weft/plugins/updater/updater_state.hpp"
 
@@ -21,11 +24,13 @@ asio::awaitable<void> check_for_update_task(weft::AppHandle app) {
         co_return;
     }
     // Blocking, but on a worker of the run time: never the main thread.
-    auto update = updater->check();
-    if (!update || !update->has_value()) {
+    const auto update = updater->check();
+    if (!update) {
         co_return;
     }
-    (void)app.emit("desktop:update-available", nlohmann::json((*update)->version).dump());
+    if (const std::optional<weft::plugins::Update>& found = *update; found.has_value()) {
+        (void)app.emit("desktop:update-available", nlohmann::json(found->version).dump());
+    }
 }
 
 void spawn_update_check(weft::AsyncRuntime& runtime, asio::awaitable<void> task) {

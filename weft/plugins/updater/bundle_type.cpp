@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 namespace weft::plugins {
 
@@ -13,6 +15,7 @@ constexpr std::size_t kMarkerSize = kBundleTypeMarker.size() + kBundleTypeSlot;
 
 // Kept as plain bytes in the executable so that a packaging step can find and patch it; never
 // folded away, because it is only ever read through a volatile pointer.
+// NOLINTNEXTLINE(modernize-avoid-c-arrays): the bytes must sit in the binary as one string.
 [[gnu::used]] constinit const char kMarker[kMarkerSize + 1] =
     "__WEFT_BUNDLE_TYPE_MARKER__=app\0\0\0\0\0\0\0\0\0\0\0\0\0";
 

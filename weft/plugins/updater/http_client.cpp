@@ -2,10 +2,18 @@
 
 #include <curl/curl.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
+#include <ios>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace weft::plugins {
 
@@ -84,7 +92,7 @@ Result<HttpResponse> http_get(const TransportOptions& options, const HttpRequest
     if (!global_init()) {
         return fail("the HTTP client could not be initialised");
     }
-    EasyHandle easy(curl_easy_init());
+    const EasyHandle easy(curl_easy_init());
     if (!easy) {
         return fail("the HTTP client could not be initialised");
     }
@@ -94,13 +102,14 @@ Result<HttpResponse> http_get(const TransportOptions& options, const HttpRequest
         if (grown == nullptr) {
             return fail("out of memory for the request headers");
         }
-        (void)headers.release();
+        // The list grew in place: the handle keeps owning it, now through its new head.
+        (void)headers.release();  // NOLINT(bugprone-unused-return-value)
         headers.reset(grown);
     }
     Transfer transfer;
     transfer.easy = easy.get();
     transfer.request = &request;
-    char error_text[CURL_ERROR_SIZE] = {};
+    std::array<char, CURL_ERROR_SIZE> error_text{};
     const char* protocols = options.allow_http ? "http,https" : "https";
     CURL* handle = easy.get();
     const bool configured =
@@ -108,7 +117,7 @@ Result<HttpResponse> http_get(const TransportOptions& options, const HttpRequest
         set(handle, CURLOPT_PROTOCOLS_STR, protocols) &&
         set(handle, CURLOPT_REDIR_PROTOCOLS_STR, protocols) &&
         set(handle, CURLOPT_FOLLOWLOCATION, 1L) && set(handle, CURLOPT_MAXREDIRS, 5L) &&
-        set(handle, CURLOPT_NOSIGNAL, 1L) && set(handle, CURLOPT_ERRORBUFFER, error_text) &&
+        set(handle, CURLOPT_NOSIGNAL, 1L) && set(handle, CURLOPT_ERRORBUFFER, error_text.data()) &&
         set(handle, CURLOPT_HTTPHEADER, headers.get()) &&
         set(handle, CURLOPT_SSL_VERIFYPEER, options.accept_invalid_certs ? 0L : 1L) &&
         set(handle, CURLOPT_SSL_VERIFYHOST, options.accept_invalid_hostnames ? 0L : 2L) &&
@@ -124,7 +133,7 @@ Result<HttpResponse> http_get(const TransportOptions& options, const HttpRequest
     // The trusted files replace the system's store; all of them together, as one bundle.
     std::string bundle;
     for (const auto& file : options.trusted_certificate_files) {
-        std::ifstream in(file, std::ios::binary);
+        const std::ifstream in(file, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         if (!in) {
@@ -133,7 +142,7 @@ Result<HttpResponse> http_get(const TransportOptions& options, const HttpRequest
         bundle += text.str();
         bundle += '\n';
     }
-    curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_NOCOPY};
+    curl_blob blob{.data = bundle.data(), .len = bundle.size(), .flags = CURL_BLOB_NOCOPY};
     if (!bundle.empty() && !set(handle, CURLOPT_CAINFO_BLOB, &blob)) {
         return fail("the HTTP client could not be configured");
     }
@@ -143,8 +152,9 @@ Result<HttpResponse> http_get(const TransportOptions& options, const HttpRequest
                     std::to_string(request.max_body) + " bytes");
     }
     if (code != CURLE_OK) {
-        return fail("request to " + request.url + " failed: " +
-                    (error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(code)));
+        return fail(
+            "request to " + request.url + " failed: " +
+            (error_text[0] != '\0' ? std::string(error_text.data()) : curl_easy_strerror(code)));
     }
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &transfer.response.status);
     if (!is_success(transfer.response.status)) {

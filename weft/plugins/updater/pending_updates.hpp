@@ -18,7 +18,7 @@ class PendingUpdates {
   public:
     // Keeps `update` under a new id; the oldest ones go once there are more than a few.
     std::uint64_t add(Update update) {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         const std::uint64_t id = next_id_++;
         updates_.emplace(id, std::make_shared<const Update>(std::move(update)));
         while (updates_.size() > kKept) {
@@ -31,19 +31,19 @@ class PendingUpdates {
     }
 
     [[nodiscard]] std::shared_ptr<const Update> find(std::uint64_t id) const {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         const auto found = updates_.find(id);
         return found == updates_.end() ? nullptr : found->second;
     }
 
     // Only one package is held at a time: a later download replaces it.
     void keep_package(std::uint64_t id, std::vector<std::uint8_t> bytes) {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         package_.emplace(id, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
     }
 
     [[nodiscard]] std::shared_ptr<const std::vector<std::uint8_t>> package(std::uint64_t id) const {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         return package_ && package_->first == id ? package_->second : nullptr;
     }
 

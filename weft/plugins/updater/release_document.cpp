@@ -1,6 +1,12 @@
 #include "weft/plugins/updater/release_document.hpp"
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <set>
+#include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -95,25 +101,25 @@ Result<std::optional<std::string>> optional_text(const Json& object, std::string
 
 // `url` then `signature`, the first missing one named; `where` says whose they are.
 Result<ReleasePlatform> read_platform(const Json& object, const std::string& where) {
-    auto url_text = optional_text(object, "url");
-    if (!url_text) {
-        return std::unexpected(url_text.error());
-    }
-    if (!*url_text) {
+    const Json* url_value = member(object, "url");
+    if (url_value == nullptr) {
         return fail(where + " has no `url`");
     }
-    auto url = Url::parse(**url_text);
+    if (!url_value->is_string()) {
+        return fail(where + ": `url` must be a string");
+    }
+    auto url = Url::parse(url_value->get_ref<const std::string&>());
     if (!url) {
         return fail(where + ": `url` is not a URL: " + url.error().message());
     }
-    auto signature = optional_text(object, "signature");
-    if (!signature) {
-        return std::unexpected(signature.error());
-    }
-    if (!*signature) {
+    const Json* signature = member(object, "signature");
+    if (signature == nullptr) {
         return fail(where + " has no `signature`");
     }
-    return ReleasePlatform{std::move(*url), std::move(**signature)};
+    if (!signature->is_string()) {
+        return fail(where + ": `signature` must be a string");
+    }
+    return ReleasePlatform{.url = std::move(*url), .signature = signature->get<std::string>()};
 }
 
 }  // namespace
@@ -148,8 +154,8 @@ Result<ReleaseDocument> parse_release_document(std::string_view body) {
     if (!json.is_object()) {
         return fail("the release document must be a JSON object");
     }
-    if (duplicates.duplicate()) {
-        return fail("the release document gives `" + *duplicates.duplicate() + "` twice");
+    if (const std::optional<std::string>& twice = duplicates.duplicate(); twice.has_value()) {
+        return fail("the release document gives `" + *twice + "` twice");
     }
 
     ReleaseDocument document;
@@ -183,8 +189,9 @@ Result<ReleaseDocument> parse_release_document(std::string_view body) {
     if (!pub_date) {
         return std::unexpected(pub_date.error());
     }
-    if (*pub_date && !is_rfc3339_date_time(**pub_date)) {
-        return fail("the release document's `pub_date` `" + **pub_date +
+    if (const std::optional<std::string>& date = *pub_date;
+        date.has_value() && !is_rfc3339_date_time(*date)) {
+        return fail("the release document's `pub_date` `" + *date +
                     "` is not an RFC 3339 date-time");
     }
     document.pub_date = std::move(*pub_date);

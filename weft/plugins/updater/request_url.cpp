@@ -1,6 +1,9 @@
 #include "weft/plugins/updater/request_url.hpp"
 
 #include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace weft::plugins {
@@ -18,7 +21,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }  // namespace
 
 std::string encode_version_for_url(std::string_view version) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kHex = "0123456789ABCDEF";
     std::string out;
     out.reserve(version.size());
     for (const char c : version) {

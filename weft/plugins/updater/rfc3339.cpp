@@ -1,5 +1,9 @@
 #include "weft/plugins/updater/rfc3339.hpp"
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 namespace weft::plugins {
 
 namespace {
@@ -24,8 +28,8 @@ bool is_leap_year(int year) noexcept {
 }
 
 int days_in_month(int year, int month) noexcept {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap_year(year) ? 29 : kDays[month - 1];
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap_year(year) ? 29 : kDays.at(static_cast<std::size_t>(month - 1));
 }
 
 }  // namespace

@@ -1,11 +1,20 @@
 #include "weft/plugins/updater/update_package.hpp"
 
+#include <cstdint>
+#include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "weft/core/error.hpp"
 #include "weft/minisign/minisign.hpp"
 #include "weft/plugins/updater/http_client.hpp"
 #include "weft/plugins/updater/install_executable.hpp"
+#include "weft/plugins/updater/update.hpp"
 #include "weft/plugins/updater/updater.hpp"
+#include "weft/plugins/updater/updater_state.hpp"
 
 namespace weft::plugins {
 

@@ -1,11 +1,19 @@
 #include "weft/plugins/updater/updater.hpp"
 
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "weft/core/error.hpp"
 #include "weft/plugins/updater/bundle_type.hpp"
+#include "weft/plugins/updater/http_client.hpp"
 #include "weft/plugins/updater/release_document.hpp"
 #include "weft/plugins/updater/request_url.hpp"
+#include "weft/plugins/updater/update.hpp"
 #include "weft/plugins/updater/update_target.hpp"
+#include "weft/plugins/updater/updater_state.hpp"
+#include "weft/semver/semver.hpp"
+#include "weft/url/url.hpp"
 
 namespace weft::plugins {
 
@@ -25,7 +33,10 @@ Updater::Updater(UpdaterSettings settings, SemVer current_version, TransportOpti
 }
 
 Result<std::optional<Update>> Updater::check() const {
-    const RequestUrlValues values{current_version_, kUpdateTarget, kUpdateArch, bundle_type()};
+    const RequestUrlValues values{.current_version = current_version_,
+                                  .target = kUpdateTarget,
+                                  .arch = kUpdateArch,
+                                  .bundle_type = bundle_type()};
     std::optional<Error> last_error;
     for (const Url& endpoint : settings_.endpoints) {
         auto url = make_request_url(endpoint, values);

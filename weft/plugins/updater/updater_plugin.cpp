@@ -1,8 +1,14 @@
 #include "weft/plugins/updater/updater_plugin.hpp"
 
 #include <asio/awaitable.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <utility>
+#include <variant>
 
 #include "weft/app/app_handle.hpp"
 #include "weft/app/async_runtime.hpp"
@@ -87,16 +93,17 @@ asio::awaitable<void> check(Invoke invoke, std::shared_ptr<PendingUpdates> pendi
         invoke.resolver.reject(updater.error().message());
         co_return;
     }
-    auto update = updater->check();
+    const auto update = updater->check();
     if (!update) {
         invoke.resolver.reject(update.error().message());
-    } else if (!update->has_value()) {
-        invoke.resolver.resolve(nullptr);
-    } else {
-        const std::uint64_t rid = pending->add(**update);
-        invoke.resolver.resolve(metadata(rid, **update));
+        co_return;
     }
-    co_return;
+    if (const std::optional<Update>& found = *update; found.has_value()) {
+        const std::uint64_t rid = pending->add(*found);
+        invoke.resolver.resolve(metadata(rid, *found));
+    } else {
+        invoke.resolver.resolve(nullptr);
+    }
 }
 
 asio::awaitable<void> download(Invoke invoke, std::shared_ptr<PendingUpdates> pending,

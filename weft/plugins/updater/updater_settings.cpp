@@ -1,6 +1,12 @@
 #include "weft/plugins/updater/updater_settings.hpp"
 
+#include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
+#include <utility>
+
+#include "weft/core/error.hpp"
+#include "weft/url/url.hpp"
 
 namespace weft::plugins {
 

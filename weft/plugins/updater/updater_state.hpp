@@ -33,7 +33,7 @@ class UpdaterState {
         options.accept_invalid_certs = settings_.accept_invalid_certs;
         options.accept_invalid_hostnames = settings_.accept_invalid_hostnames;
         options.trusted_certificate_files = trusted_certificate_files_;
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         options.connect_timeout = connect_timeout_;
         options.low_speed_time = low_speed_time_;
         return options;
@@ -41,18 +41,18 @@ class UpdaterState {
 
     // Tests shorten the connect and stall limits so that a dead server fails fast.
     void set_limits(std::chrono::milliseconds connect_timeout, std::chrono::seconds stall) {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         connect_timeout_ = connect_timeout;
         low_speed_time_ = stall;
     }
 
     // Where install writes: the running executable unless a test names another file.
     [[nodiscard]] std::optional<std::filesystem::path> install_target() const {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         return install_target_;
     }
     void set_install_target(std::filesystem::path target) {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         install_target_ = std::move(target);
     }
 
