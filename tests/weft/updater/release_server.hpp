@@ -204,21 +204,21 @@ struct MinisignKey {
     static std::string base64(std::string_view bytes) {
         static constexpr char kTable[] =
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const auto at = [&](std::size_t index) -> unsigned {
+            return static_cast<unsigned char>(bytes[index]);
+        };
         std::string out;
         std::size_t i = 0;
         for (; i + 2 < bytes.size(); i += 3) {
-            const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16U) |
-                               (static_cast<unsigned char>(bytes[i + 1]) << 8U) |
-                               static_cast<unsigned char>(bytes[i + 2]);
+            const unsigned v = (at(i) << 16U) | (at(i + 1) << 8U) | at(i + 2);
             out += {kTable[v >> 18U], kTable[(v >> 12U) & 63U], kTable[(v >> 6U) & 63U],
                     kTable[v & 63U]};
         }
         if (i + 1 == bytes.size()) {
-            const unsigned v = static_cast<unsigned char>(bytes[i]) << 16U;
+            const unsigned v = at(i) << 16U;
             out += {kTable[v >> 18U], kTable[(v >> 12U) & 63U], '=', '='};
         } else if (i + 2 == bytes.size()) {
-            const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16U) |
-                               (static_cast<unsigned char>(bytes[i + 1]) << 8U);
+            const unsigned v = (at(i) << 16U) | (at(i + 1) << 8U);
             out += {kTable[v >> 18U], kTable[(v >> 12U) & 63U], kTable[(v >> 6U) & 63U], '='};
         }
         return out;

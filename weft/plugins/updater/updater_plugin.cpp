@@ -3,6 +3,7 @@
 #include <asio/awaitable.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -86,17 +87,17 @@ DownloadEvents to_page(const std::optional<Channel>& channel) {
     };
 }
 
-asio::awaitable<void> check(Invoke invoke, std::shared_ptr<PendingUpdates> pending) {
+void check(const Invoke& invoke, const std::shared_ptr<PendingUpdates>& pending) {
     const auto state = invoke.app.try_state<UpdaterState>();
     auto updater = Updater::build(*state);
     if (!updater) {
         invoke.resolver.reject(updater.error().message());
-        co_return;
+        return;
     }
     const auto update = updater->check();
     if (!update) {
         invoke.resolver.reject(update.error().message());
-        co_return;
+        return;
     }
     if (const std::optional<Update>& found = *update; found.has_value()) {
         const std::uint64_t rid = pending->add(*found);
@@ -106,33 +107,33 @@ asio::awaitable<void> check(Invoke invoke, std::shared_ptr<PendingUpdates> pendi
     }
 }
 
-asio::awaitable<void> download(Invoke invoke, std::shared_ptr<PendingUpdates> pending,
-                               bool then_install) {
+void download(const Invoke& invoke, const std::shared_ptr<PendingUpdates>& pending,
+              bool then_install) {
     const auto rid = rid_arg(invoke);
     if (!rid) {
         invoke.resolver.reject(rid.error().message());
-        co_return;
+        return;
     }
     const auto update = pending->find(*rid);
     if (!update) {
         invoke.resolver.reject("no update with rid " + std::to_string(*rid));
-        co_return;
+        return;
     }
     const auto channel = events_arg(invoke);
     if (!channel) {
         invoke.resolver.reject(channel.error().message());
-        co_return;
+        return;
     }
     const auto state = invoke.app.try_state<UpdaterState>();
     auto bytes = download_package(*state, *update, to_page(*channel));
     if (!bytes) {
         invoke.resolver.reject(bytes.error().message());
-        co_return;
+        return;
     }
     if (then_install) {
         if (auto installed = install_package(*state, *update, *bytes); !installed) {
             invoke.resolver.reject(installed.error().message());
-            co_return;
+            return;
         }
     } else {
         pending->keep_package(*rid, std::move(*bytes));
@@ -140,25 +141,31 @@ asio::awaitable<void> download(Invoke invoke, std::shared_ptr<PendingUpdates> pe
     invoke.resolver.resolve(nullptr);
 }
 
-asio::awaitable<void> install(Invoke invoke, std::shared_ptr<PendingUpdates> pending) {
+void install(const Invoke& invoke, const std::shared_ptr<PendingUpdates>& pending) {
     const auto rid = rid_arg(invoke);
     if (!rid) {
         invoke.resolver.reject(rid.error().message());
-        co_return;
+        return;
     }
     const auto update = pending->find(*rid);
     const auto bytes = pending->package(*rid);
     if (!update || !bytes) {
         invoke.resolver.reject("no downloaded package for rid " + std::to_string(*rid) +
                                ": download it first");
-        co_return;
+        return;
     }
     const auto state = invoke.app.try_state<UpdaterState>();
     if (auto installed = install_package(*state, *update, *bytes); !installed) {
         invoke.resolver.reject(installed.error().message());
-        co_return;
+        return;
     }
     invoke.resolver.resolve(nullptr);
+}
+
+// The commands block on the network, so each runs as a task of the async run time.
+asio::awaitable<void> run_task(std::function<void()> work) {
+    work();
+    co_return;
 }
 
 }  // namespace
@@ -178,17 +185,23 @@ Result<void> UpdaterPlugin::initialize(const AppHandle& app, const nlohmann::jso
 bool UpdaterPlugin::handle(std::string_view command, Invoke& invoke) {
     AsyncRuntime& runtime = invoke.app.async_runtime();
     // Each runs on a worker: the HTTP requests block, and never on the main thread.
+    std::function<void()> work;
     if (command == "check") {
-        runtime.spawn(check(std::move(invoke), pending_));
+        work = [invoke = std::move(invoke), pending = pending_] { check(invoke, pending); };
     } else if (command == "download") {
-        runtime.spawn(download(std::move(invoke), pending_, false));
+        work = [invoke = std::move(invoke), pending = pending_] {
+            download(invoke, pending, false);
+        };
     } else if (command == "download_and_install") {
-        runtime.spawn(download(std::move(invoke), pending_, true));
+        work = [invoke = std::move(invoke), pending = pending_] {
+            download(invoke, pending, true);
+        };
     } else if (command == "install") {
-        runtime.spawn(install(std::move(invoke), pending_));
+        work = [invoke = std::move(invoke), pending = pending_] { install(invoke, pending); };
     } else {
         return false;
     }
+    runtime.spawn(run_task(std::move(work)));
     return true;
 }
 
