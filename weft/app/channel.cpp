@@ -54,14 +54,16 @@ Result<void> Channel::send(std::string json) const {
     if (!core) {
         return fail("the application is gone");
     }
-    if (core->documents().current(state_->webview) != state_->document) {
+    // A closed window's entry is gone at once; its document with it.
+    if (core->documents().current(state_->webview) != state_->document ||
+        !core->find_window(state_->webview)) {
         return fail(std::string(kDocumentGone));
     }
     if (!nlohmann::json::accept(json)) {
         return fail("a channel message must be JSON text");
     }
     {
-        std::lock_guard lock(state_->mutex);
+        const std::lock_guard lock(state_->mutex);
         state_->pending.push_back(std::move(json));
         if (state_->draining) {
             return {};
@@ -71,7 +73,7 @@ Result<void> Channel::send(std::string json) const {
     // On the main thread this drains at once; a drain queued earlier from another thread has
     // already been counted above, so the order holds either way.
     if (!core->run_on_main_thread([state = state_] { drain(state); })) {
-        std::lock_guard lock(state_->mutex);
+        const std::lock_guard lock(state_->mutex);
         state_->pending.clear();
         state_->draining = false;
         return fail("the event loop is not running");
@@ -82,7 +84,7 @@ Result<void> Channel::send(std::string json) const {
 void Channel::drain(const std::shared_ptr<State>& state) {
     std::deque<std::string> messages;
     {
-        std::lock_guard lock(state->mutex);
+        const std::lock_guard lock(state->mutex);
         messages.swap(state->pending);
         state->draining = false;
     }
@@ -96,7 +98,10 @@ void Channel::drain(const std::shared_ptr<State>& state) {
         return;
     }
     for (const auto& message : messages) {
-        (void)entry->native->eval(make_channel_delivery_script(state->id, message));
+        // A page that cannot run script now takes none of the rest either.
+        if (!entry->native->eval(make_channel_delivery_script(state->id, message))) {
+            return;
+        }
     }
 }
 

@@ -25,7 +25,7 @@ class Channel {
     // Sends one message (JSON text) to the page-side callback. Callable from any thread; the
     // message is carried to the main thread, and messages of one channel arrive in the order
     // they were sent. Fails once the page's document is gone (or the text is not JSON).
-    Result<void> send(std::string json) const;
+    [[nodiscard]] Result<void> send(std::string json) const;
 
     [[nodiscard]] std::uint64_t id() const noexcept;
     [[nodiscard]] const std::string& webview_label() const noexcept;

@@ -14,13 +14,13 @@ namespace weft::detail {
 class PageDocuments {
   public:
     [[nodiscard]] std::uint64_t current(std::string_view webview_label) const {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         const auto found = documents_.find(webview_label);
         return found == documents_.end() ? 0 : found->second;
     }
 
     void navigated(std::string_view webview_label) {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         auto found = documents_.find(webview_label);
         if (found == documents_.end()) {
             found = documents_.emplace(std::string(webview_label), 0).first;

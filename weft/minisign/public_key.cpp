@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ranges>
 #include <string>
 
 #include "weft/minisign/base64.hpp"
@@ -62,9 +63,9 @@ Result<PublicKey> decode_public_key(std::string_view text) {
 std::string key_id_text(const std::array<std::uint8_t, 8>& key_id) {
     constexpr std::string_view kHex = "0123456789ABCDEF";
     std::string text;
-    for (auto byte = key_id.rbegin(); byte != key_id.rend(); ++byte) {
-        text.push_back(kHex[*byte >> 4]);
-        text.push_back(kHex[*byte & 0xf]);
+    for (const std::uint8_t byte : std::views::reverse(key_id)) {
+        text.push_back(kHex[byte >> 4]);
+        text.push_back(kHex[byte & 0xf]);
     }
     return text;
 }

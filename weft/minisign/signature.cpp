@@ -14,6 +14,13 @@ constexpr std::size_t kSignatureLineBytes = 2 + 8 + 64;
 }  // namespace
 
 Result<Signature> decode_signature(std::string_view text) {
+    // Longer than the longest file minisign writes or reads: refused before decoding.
+    constexpr std::size_t kMaxFileBytes = detail::kMaxCommentLineBytes + 104 +
+                                          detail::kTrustedCommentPrefix.size() +
+                                          detail::kMaxTrustedCommentBytes + 90;
+    if (text.size() > (kMaxFileBytes + 2) / 3 * 4) {
+        return fail("the signature is too long");
+    }
     const auto outer = detail::decode_base64(text);
     if (!outer) {
         return fail("the signature is not valid Base64");

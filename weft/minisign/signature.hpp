@@ -12,7 +12,7 @@
 
 namespace weft::minisign {
 
-enum class Algorithm {
+enum class Algorithm : std::uint8_t {
     // "Ed": Ed25519 over the data itself (minisign's legacy form, `-l`).
     Plain,
     // "ED": Ed25519 over the data's BLAKE2b-512 hash (minisign's default since 0.8).

@@ -158,11 +158,12 @@ TEST_F(ChannelTest, AClosedWindowOrAGoneApplicationTakesNothing) {
     backend_->request_close("other");
     backend_->pump();
     ASSERT_EQ(backend_->window("other"), nullptr);
-    (void)channel->send("1");
-    backend_->pump();
+    auto refused = channel->send("1");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "the page's document is gone");
 
     app_.reset();
-    auto refused = channel->send("2");
+    refused = channel->send("2");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), "the application is gone");
 }

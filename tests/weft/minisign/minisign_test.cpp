@@ -317,6 +317,7 @@ TEST_F(Minisign, MalformedSignatureFilesAreRefused) {
          "the signature file has text after its global signature"},
         {"a second signature", base64(file + file),
          "the signature file has text after its global signature"},
+        {"far too long", base64(file + std::string(20000, '\n')), "the signature is too long"},
         {"an overlong trusted comment",
          base64(join({lines[0], lines[1], "trusted comment: " + std::string(8193, 'c'), lines[3]})),
          "the signature file's trusted comment is too long"},

@@ -4,8 +4,10 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -29,5 +31,16 @@ int main(int argc, char** argv) {
         }
     }
     ::closedir(directory);
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return 2;
+    }
+    std::array<char, 256> line{};
+    while (std::fgets(line.data(), static_cast<int>(line.size()), status) != nullptr) {
+        if (std::strncmp(line.data(), "SigBlk:", 7) == 0) {
+            std::printf("sigblk:%s", line.data() + 7 + std::strspn(line.data() + 7, " \t"));
+        }
+    }
+    std::fclose(status);
     return 0;
 }

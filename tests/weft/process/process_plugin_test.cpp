@@ -174,6 +174,8 @@ TEST(ProcessRestart, ExecsInPlaceWithTheOriginalArgumentsAndNoInheritedDescripto
     EXPECT_NE(lines_with(output, "leaked:")[0], "-1");
     EXPECT_EQ(lines_with(output, "fd:"), std::vector<std::string>{}) << output;
     EXPECT_EQ(lines_with(output, "failed:"), std::vector<std::string>{});
+    // No signal stays blocked in the new image.
+    EXPECT_EQ(lines_with(output, "sigblk:"), std::vector<std::string>{"0000000000000000"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // target given as the first argument. It first opens a socket the way a library might,
 // without close-on-exec, to show that the restarted program does not inherit it.
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
         return 64;
     }
     const int leaked = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    // As on a worker thread of the async run time, which blocks every signal.
+    sigset_t blocked{};
+    ::sigfillset(&blocked);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
     std::printf("pid:%d\nleaked:%d\n", static_cast<int>(::getpid()), leaked);
 
     weft::AppContext context;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -77,7 +78,14 @@ Result<void> exec_in_place(const std::filesystem::path& program,
     }
     argv.push_back(nullptr);
     std::fflush(nullptr);
+    // The signal mask survives exec: a caller on a thread that blocks signals (as the async
+    // run time's workers do) would otherwise start a program that cannot be stopped.
+    sigset_t all{};
+    sigset_t previous{};
+    ::sigemptyset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     ::execve(program.c_str(), argv.data(), environ);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return fail("cannot restart " + program.string() + ": " + std::strerror(errno));
 }
 

@@ -12,9 +12,9 @@
 
 namespace weft::plugins {
 
-// Marks every descriptor above the standard streams close-on-exec, flushes the C streams and
-// executes `program` with `args` (argv[0] first) and this process's environment. Returns only
-// when the exec fails; the process then runs on as before.
+// Marks every descriptor above the standard streams close-on-exec, flushes the C streams,
+// unblocks every signal and executes `program` with `args` (argv[0] first) and this process's
+// environment. Returns only when the exec fails; the process then runs on as before.
 Result<void> exec_in_place(const std::filesystem::path& program,
                            const std::vector<std::string>& args);
 

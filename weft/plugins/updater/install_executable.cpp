@@ -114,8 +114,8 @@ Result<void> install_executable(std::span<const std::uint8_t> bytes,
                                 const std::filesystem::path& target) {
     // A link (say a launcher in ~/.local/bin) keeps pointing where it did; the file it points
     // to is what gets replaced.
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(target.c_str(), nullptr),
-                                                         &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(target.c_str(), nullptr),
+                                                               &std::free);
     if (!resolved) {
         return fail(
             describe("cannot find the program to replace (" + target.string() + ")", errno));
@@ -124,7 +124,8 @@ Result<void> install_executable(std::span<const std::uint8_t> bytes,
     const std::string directory_path = path.parent_path().string();
     const std::string file_name = path.filename().string();
 
-    FileDescriptor directory(::open(directory_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor directory(
+        ::open(directory_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.valid()) {
         return fail(describe("cannot open the program's directory", errno));
     }
