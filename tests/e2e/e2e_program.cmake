@@ -7,6 +7,8 @@ set(TOVRA_E2E_PORT 48443 CACHE STRING "Loopback port of the e2e test service")
 set(TOVRA_E2E_DIR "${CMAKE_BINARY_DIR}/e2e")
 set(TOVRA_E2E_TLS_DIR "${TOVRA_E2E_DIR}/tls")
 set(TOVRA_E2E_ORIGIN "https://localhost:${TOVRA_E2E_PORT}")
+# The secret half of the test program's update key (made below), for tests that sign packages.
+set(TOVRA_E2E_UPDATER_KEY "${TOVRA_E2E_DIR}/updater-key/updater.key")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(TARGET tovra_e2e_certs)
   return()
@@ -34,6 +36,24 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/local_dist/index.html.in" "${TOVRA_E2E
 # (and with it the single-instance socket) is this build tree's own.
 string(MD5 _e2e_tree_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_e2e_tree_hash}" 0 12 _e2e_tree_hash)
+# The test program's update key: a minisign key pair of this build tree, made once when the
+# tree is configured, so that the e2e tests can sign packages the program accepts. The options
+# below take the key from this variable, which hides the release key's for this call only.
+if(NOT EXISTS "${TOVRA_E2E_UPDATER_KEY}")
+  file(MAKE_DIRECTORY "${TOVRA_E2E_DIR}/updater-key")
+  execute_process(COMMAND minisign -G -W -f -p "${TOVRA_E2E_DIR}/updater-key/updater.pub"
+                          -s "${TOVRA_E2E_UPDATER_KEY}"
+    RESULT_VARIABLE _e2e_key_result OUTPUT_QUIET ERROR_QUIET)
+  if(NOT _e2e_key_result EQUAL 0)
+    message(FATAL_ERROR "e2e: cannot make the updater key pair with minisign")
+  endif()
+endif()
+execute_process(COMMAND base64 -w0 "${TOVRA_E2E_DIR}/updater-key/updater.pub"
+  OUTPUT_VARIABLE tovra_updater_pubkey RESULT_VARIABLE _e2e_key_result)
+if(NOT _e2e_key_result EQUAL 0)
+  message(FATAL_ERROR "e2e: cannot read the updater key")
+endif()
+
 tovra_add_build_options(NAME tovra_build_options_e2e
   IDENTIFIER "app.tovra.desktop.e2e-${_e2e_tree_hash}"
   SERVICE_ORIGIN "${TOVRA_E2E_ORIGIN}"

@@ -63,6 +63,10 @@ class ServerState:
         self.hellos = {}  # page id -> list of greetings
         self.requests = []  # (origin port, method, path)
         self.ids = itertools.count(1)
+        # Answers a test sets for paths of its own: path -> (status, body bytes, content type).
+        self.routes = {}
+        # Requests to the update endpoint: (epoch seconds, path).
+        self.update_requests = []
 
     def put_job(self, page, code):
         with self.lock:
@@ -172,7 +176,15 @@ def make_handler(state, site_dir, origins):
                 else:
                     self._send(200, json.dumps(job).encode(), "application/json")
             elif url.path.startswith("/desktop/updates/"):
-                self._send(204)  # no newer release
+                with state.lock:
+                    state.update_requests.append((time.time(), url.path))
+                    route = state.routes.get(url.path)
+                if route is None:
+                    self._send(204)  # no newer release
+                else:
+                    self._send(*route)
+            elif url.path in state.routes:
+                self._send(*state.routes[url.path])
             elif url.path == "/favicon.ico":
                 self._send(404)
             else:

@@ -28,6 +28,10 @@ const std::optional<Image>& AppHandle::default_window_icon() const {
     return core_->context().window_icon;
 }
 
+const std::vector<std::string>& AppHandle::trusted_certificate_files() const {
+    return core_->context().trusted_certificate_files;
+}
+
 Result<void> AppHandle::emit(std::string name, std::string payload_json) const {
     return emit_event(Event{std::move(name), std::move(payload_json), EventSource{}},
                       EventTarget::all_pages());

@@ -37,6 +37,8 @@ class AppHandle {
     [[nodiscard]] const AppConfig& config() const;
     [[nodiscard]] const PackageInfo& package_info() const;
     [[nodiscard]] const std::optional<Image>& default_window_icon() const;
+    // Test builds only: PEM files trusted in place of the system's certificate store.
+    [[nodiscard]] const std::vector<std::string>& trusted_certificate_files() const;
 
     // Emits an event from the platform to every listener of its name: native listeners and
     // every page.

@@ -1,7 +1,14 @@
 #pragma once
 
-// Checks for, downloads and installs signed updates.
-// Registered by the program; its page commands come with their own work.
+// Checks for, downloads and installs signed updates. Its settings (the `updater` section) are
+// kept as managed state (`UpdaterState`), from which every check builds an updater of its own.
+// Page commands, each run on the async run time:
+//   check                        → null, or the update's metadata with its `rid`
+//   download {rid, onEvent?}     → null once the package is fetched and its signature holds
+//   install {rid}                → null once the downloaded package replaced the program
+//   download_and_install {rid, onEvent?}
+// `onEvent` hears {event: "Started", contentLength}, {event: "Progress", chunkLength} and
+// {event: "Finished"}.
 
 #include <memory>
 #include <string_view>
@@ -10,10 +17,18 @@
 
 namespace weft::plugins {
 
+class PendingUpdates;
+
 class UpdaterPlugin final : public Plugin {
   public:
     static constexpr std::string_view kName = "updater";
+    UpdaterPlugin();
     [[nodiscard]] std::string_view name() const override { return kName; }
+    Result<void> initialize(const AppHandle& app, const nlohmann::json* settings) override;
+    bool handle(std::string_view command, Invoke& invoke) override;
+
+  private:
+    std::shared_ptr<PendingUpdates> pending_;
 };
 
 inline std::unique_ptr<Plugin> make_updater_plugin() {
