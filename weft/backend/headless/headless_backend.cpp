@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "weft/backend/headless/headless_tray.hpp"
 #include "weft/backend/start_uri.hpp"
 #include "weft/bridge/local_assets.hpp"
-#include "weft/backend/headless/headless_tray.hpp"
 
 namespace weft::headless {
 
