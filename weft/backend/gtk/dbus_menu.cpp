@@ -5,6 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include "weft/backend/gtk/dbus_object_vtable.hpp"
+
 namespace weft::gtk {
 
 namespace {
@@ -153,35 +155,6 @@ void unknown_id(GError** error, gint32 id) {
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no menu item with the id %d", id);
 }
 
-void on_method_call(GDBusConnection* /*connection*/, const gchar* /*sender*/,
-                    const gchar* /*object_path*/, const gchar* /*interface_name*/,
-                    const gchar* method_name, GVariant* parameters,
-                    GDBusMethodInvocation* invocation, gpointer user_data) {
-    auto* menu = static_cast<DbusMenu*>(user_data);
-    GError* error = nullptr;
-    GVariant* reply = menu->call(method_name, parameters, &error);
-    if (reply == nullptr) {
-        g_dbus_method_invocation_take_error(invocation, error);
-    } else {
-        g_dbus_method_invocation_return_value(invocation, reply);
-    }
-    // After the reply: a choice that ends the program must not leave the caller waiting.
-    menu->deliver_choices();
-}
-
-GVariant* on_get_property(GDBusConnection* /*connection*/, const gchar* /*sender*/,
-                          const gchar* /*object_path*/, const gchar* /*interface_name*/,
-                          const gchar* property_name, GError** error, gpointer user_data) {
-    GVariant* value = static_cast<DbusMenu*>(user_data)->property(property_name);
-    if (value == nullptr) {
-        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s",
-                    property_name);
-    }
-    return value;
-}
-
-const GDBusInterfaceVTable kVTable = {on_method_call, on_get_property, nullptr, {}};
-
 }  // namespace
 
 DbusMenu::DbusMenu(Menu menu, std::function<void(const MenuEvent&)> on_choice)
@@ -200,8 +173,8 @@ Result<void> DbusMenu::export_on(GDBusConnection* connection, const char* path) 
         return fail("the menu's interface description does not parse");
     }
     GError* error = nullptr;
-    registration_ =
-        g_dbus_connection_register_object(connection, path, info, &kVTable, this, nullptr, &error);
+    registration_ = g_dbus_connection_register_object(
+        connection, path, info, &DbusObjectVTable<DbusMenu>::value, this, nullptr, &error);
     if (registration_ == 0) {
         const std::string message = error == nullptr ? "unknown error" : error->message;
         g_clear_error(&error);

@@ -33,6 +33,7 @@ class DbusMenu {
     // reports waits for deliver_choices(), so that the caller's reply goes out first.
     GVariant* call(const gchar* method, GVariant* parameters, GError** error);
     void deliver_choices();
+    void after_reply() { deliver_choices(); }
     GVariant* property(const gchar* name) const;
 
   private:

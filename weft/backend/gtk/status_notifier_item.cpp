@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "weft/backend/gtk/dbus_object_vtable.hpp"
+
 namespace weft::gtk {
 
 namespace {
@@ -89,34 +91,6 @@ GVariant* pixmaps_of(const std::optional<TrayImage>& image) {
     return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &pixmap, 1);
 }
 
-void on_method_call(GDBusConnection* /*connection*/, const gchar* /*sender*/,
-                    const gchar* /*object_path*/, const gchar* /*interface_name*/,
-                    const gchar* method_name, GVariant* parameters,
-                    GDBusMethodInvocation* invocation, gpointer user_data) {
-    auto* item = static_cast<StatusNotifierItem*>(user_data);
-    GError* error = nullptr;
-    GVariant* reply = item->call(method_name, parameters, &error);
-    if (reply == nullptr) {
-        g_dbus_method_invocation_take_error(invocation, error);
-    } else {
-        g_dbus_method_invocation_return_value(invocation, reply);
-    }
-    item->deliver_clicks();
-}
-
-GVariant* on_get_property(GDBusConnection* /*connection*/, const gchar* /*sender*/,
-                          const gchar* /*object_path*/, const gchar* /*interface_name*/,
-                          const gchar* property_name, GError** error, gpointer user_data) {
-    GVariant* value = static_cast<StatusNotifierItem*>(user_data)->property(property_name);
-    if (value == nullptr) {
-        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s",
-                    property_name);
-    }
-    return value;
-}
-
-const GDBusInterfaceVTable kVTable = {on_method_call, on_get_property, nullptr, {}};
-
 bool cancelled(const GError* error) {
     return error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
@@ -176,8 +150,9 @@ void StatusNotifierItem::on_bus(GObject* /*source*/, GAsyncResult* result, gpoin
 void StatusNotifierItem::connected(GDBusConnection* connection) {
     connection_ = connection;
     GError* error = nullptr;
-    item_registration_ = g_dbus_connection_register_object(connection_, kItemPath, interface_info(),
-                                                           &kVTable, this, nullptr, &error);
+    item_registration_ = g_dbus_connection_register_object(
+        connection_, kItemPath, interface_info(), &DbusObjectVTable<StatusNotifierItem>::value,
+        this, nullptr, &error);
     g_clear_error(&error);
     if (item_registration_ == 0 || !menu_.export_on(connection_, kMenuPath)) {
         if (on_watcher_) {

@@ -39,6 +39,7 @@ class StatusNotifierItem {
     // reports waits for deliver_clicks(), so that the caller's reply goes out first.
     GVariant* call(const gchar* method, GVariant* parameters, GError** error);
     void deliver_clicks();
+    void after_reply() { deliver_clicks(); }
     GVariant* property(const gchar* name) const;
 
     // The icon in the protocol's form: ARGB32 in network byte order, per pixel.
