@@ -76,7 +76,7 @@ step "format" ./scripts/check-format.sh
 if step "asan: configure" cmake --preset asan &&
   step "asan: build" cmake --build --preset asan -j"${jobs}"; then
   step "clang-tidy" ./scripts/run-clang-tidy.sh build/asan
-  step "asan: tests" ctest --preset asan
+  step "asan: tests" ctest --preset asan --output-on-failure
 fi
 
 if step "release: configure" cmake --preset release &&

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,27 @@ TEST_F(UpdaterCommandsTest, AnUnsignedPackageIsRefusedByDownloadAndInstall) {
     EXPECT_NE(refused.json.find("signature"), std::string::npos) << refused.json;
     EXPECT_FALSE(call("plugin:updater|install", json{{"rid", rid}}.dump()).ok);
     EXPECT_EQ(read_text(program_), "old");
+}
+
+// Each command holds a worker for as long as the server takes: a page that asks again while
+// one is under way is refused rather than allowed to take every worker.
+TEST_F(UpdaterCommandsTest, OneCheckAtATime) {
+    server_->set_routes({{"*", {{"hang", true}}}});
+    handle().try_state<weft::plugins::UpdaterState>()->set_limits(std::chrono::seconds(5),
+                                                                  std::chrono::seconds(2));
+    auto first = backend().invoke("main", "plugin:updater|check", "{}");
+    const auto second = call("plugin:updater|check");
+    EXPECT_FALSE(second.ok);
+    EXPECT_EQ(second.json, R"("an update check is already in progress")");
+
+    ASSERT_TRUE(backend().pump_until(
+        [&] { return first.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(20)));
+    EXPECT_FALSE(first.get().ok);
+    server_->set_routes({{"*", {{"status", 204}}}});
+    const auto again = call("plugin:updater|check");
+    ASSERT_TRUE(again.ok) << again.json;
+    EXPECT_EQ(again.json, "null");
 }
 
 TEST_F(UpdaterCommandsTest, BadArgumentsAreRefused) {

@@ -11,6 +11,7 @@
 #include "weft/core/ascii.hpp"
 #include "weft/core/hex.hpp"
 #include "weft/core/join.hpp"
+#include "weft/core/json_depth.hpp"
 #include "weft/core/utf8.hpp"
 
 namespace weft {
@@ -136,6 +137,27 @@ TEST(Ascii, EqualsIgnoringCase) {
     EXPECT_FALSE(equals_ignoring_ascii_case("@", "`"));
     EXPECT_FALSE(equals_ignoring_ascii_case("\xC3\xA9", "\xC3\x89"));
     EXPECT_FALSE(equals_ignoring_ascii_case("[", "{"));
+}
+
+TEST(JsonDepth, CountsOpenArraysAndObjectsOutsideStrings) {
+    struct Case {
+        std::string_view text;
+        std::size_t limit;
+        bool within;
+    };
+    const std::array<Case, 8> cases{{
+        {"1", 0, true},
+        {"[]", 0, false},
+        {"[]", 1, true},
+        {R"({"a": [1, {"b": []}]})", 4, true},
+        {R"({"a": [1, {"b": []}]})", 3, false},
+        {R"(["[[[[", "{{{{"])", 1, true},
+        {R"([""[[[[", "\", []])", 1, false},
+        {"]]]]][", 1, true},
+    }};
+    for (const auto& c : cases) {
+        EXPECT_EQ(json_nesting_within(c.text, c.limit), c.within) << c.text << " / " << c.limit;
+    }
 }
 
 TEST(Join, ConcatAndSeparators) {

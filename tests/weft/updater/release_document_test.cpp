@@ -91,6 +91,23 @@ TEST(ReleaseDocument, RefusesWhatBreaksTheRules) {
     }
 }
 
+// Copying or printing a value recurses once per level: a server's deeply nested document must
+// be refused before it is parsed, not crash the program when the page asks for the update.
+TEST(ReleaseDocument, RefusesADocumentNestedTooDeep) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    auto refused = parse_release_document(
+        R"({"version": "9.0.0", "url": "https://dl/x", "signature": "s", "x": )" + deep + "}");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message().find("nests more than 64"), std::string::npos);
+
+    // Brackets inside strings are text; real documents with nested extras still read.
+    auto read = parse_release_document(
+        R"({"version": "1.0.6", "url": "https://dl/x", "signature": "s",
+            "notes": "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+            "extra": {"a": [{"b": [[1, 2], {"c": "\"]"}]}]}})");
+    ASSERT_TRUE(read) << read.error().message();
+}
+
 TEST(ReleaseDocument, NullCountsAsAbsent) {
     auto document = parse_release_document(
         R"({"version": "1.0.6", "notes": null, "pub_date": null, "platforms": null,

@@ -43,14 +43,14 @@ struct Transfer {
     bool started = false;
     bool successful = false;
     bool too_large = false;
+    bool failed_in_callback = false;
 };
 
 bool is_success(long status) {
     return status >= 200 && status <= 299;
 }
 
-std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
+std::size_t write_chunk(Transfer& transfer, char* data, std::size_t size, std::size_t count) {
     const std::size_t length = size * count;
     if (!transfer.started) {
         transfer.started = true;
@@ -79,6 +79,18 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
         transfer.request->on_chunk(std::span<const std::uint8_t>(bytes, length));
     }
     return length;
+}
+
+// Nothing may unwind through libcurl's C frames: a failure in here (memory for the body, a
+// progress callback) ends the transfer instead.
+std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    try {
+        return write_chunk(transfer, data, size, count);
+    } catch (...) {
+        transfer.failed_in_callback = true;
+        return 0;
+    }
 }
 
 template <typename T>
@@ -125,6 +137,7 @@ Result<HttpResponse> http_get(const TransportOptions& options, const HttpRequest
             static_cast<long>(options.connect_timeout.count())) &&
         set(handle, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes) &&
         set(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.low_speed_time.count())) &&
+        set(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count())) &&
         set(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body)) &&
         set(handle, CURLOPT_WRITEFUNCTION, &on_write) && set(handle, CURLOPT_WRITEDATA, &transfer);
     if (!configured) {
@@ -150,6 +163,9 @@ Result<HttpResponse> http_get(const TransportOptions& options, const HttpRequest
     if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
         return fail("the response from " + request.url + " is larger than " +
                     std::to_string(request.max_body) + " bytes");
+    }
+    if (transfer.failed_in_callback) {
+        return fail("the response from " + request.url + " could not be taken in");
     }
     if (code != CURLE_OK) {
         return fail(

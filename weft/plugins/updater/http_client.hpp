@@ -35,6 +35,9 @@ struct HttpRequest {
     std::vector<std::string> headers;
     // A body larger than this fails the request.
     std::size_t max_body = 0;
+    // The whole transfer's limit, so that a server trickling just above the low-speed limit
+    // cannot hold the caller for days either; zero for none.
+    std::chrono::milliseconds total_timeout{0};
     // Called for each chunk of a 2xx body, after `on_start` with the announced length.
     std::function<void(std::optional<std::uint64_t> content_length)> on_start;
     std::function<void(std::span<const std::uint8_t> chunk)> on_chunk;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "weft/core/json_depth.hpp"
 #include "weft/plugins/updater/rfc3339.hpp"
 
 namespace weft::plugins {
@@ -140,7 +141,15 @@ Result<ReleasePlatform> ReleaseDocument::platform(std::span<const std::string> k
     return fail("the release document has no platform entry for " + names);
 }
 
+// A release document nests two levels (platforms, then an entry); unknown keys may nest more,
+// but nothing a server means needs this many.
+constexpr std::size_t kMaxReleaseDocumentDepth = 64;
+
 Result<ReleaseDocument> parse_release_document(std::string_view body) {
+    if (!json_nesting_within(body, kMaxReleaseDocumentDepth)) {
+        return fail("the release document nests more than " +
+                    std::to_string(kMaxReleaseDocumentDepth) + " levels deep");
+    }
     DuplicateKeys duplicates;
     Json json = Json::parse(
         body,

@@ -47,6 +47,7 @@ Result<std::vector<std::uint8_t>> download_package(const UpdaterState& state, co
     request.headers = {"Accept: application/octet-stream",
                        "User-Agent: " + std::string(kUpdaterUserAgent)};
     request.max_body = kMaxPackageBytes;
+    request.total_timeout = kPackageTimeout;
     request.on_start = events.started;
     if (events.progress) {
         request.on_chunk = [&events](std::span<const std::uint8_t> chunk) {

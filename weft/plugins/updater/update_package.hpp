@@ -3,6 +3,8 @@
 // The package of an update: fetched, checked against the configured minisign key, and only
 // then installed over the running program.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +20,8 @@ namespace weft::plugins {
 
 // Far above any real package of this program; a server that sends more is refused.
 inline constexpr std::size_t kMaxPackageBytes = std::size_t{512} << 20U;
+// Generous for a slow link, but a bound: a trickling server cannot hold a download for days.
+inline constexpr std::chrono::milliseconds kPackageTimeout = std::chrono::hours(2);
 
 struct DownloadEvents {
     std::function<void(std::optional<std::uint64_t> content_length)> started;

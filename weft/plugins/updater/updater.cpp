@@ -49,6 +49,7 @@ Result<std::optional<Update>> Updater::check() const {
         request.headers = {"Accept: application/json",
                            "User-Agent: " + std::string(kUpdaterUserAgent)};
         request.max_body = kMaxReleaseDocumentBytes;
+        request.total_timeout = kReleaseDocumentTimeout;
         auto response = http_get(transport_, request);
         if (!response) {
             last_error = response.error();

@@ -3,6 +3,8 @@
 // One updater, built for one check from the plugin's state: asks the endpoints in order for a
 // release document and offers the update when the announced version is newer.
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@ inline constexpr std::string_view kNoValidReleaseMessage =
     "Could not fetch a valid release JSON from the remote";
 // Release documents are small; anything near this is not one.
 inline constexpr std::size_t kMaxReleaseDocumentBytes = std::size_t{4} << 20U;
+// A document is small: a server still sending one after this long is not going to finish.
+inline constexpr std::chrono::milliseconds kReleaseDocumentTimeout = std::chrono::minutes(2);
 
 class Updater {
   public:

@@ -1,6 +1,7 @@
 #include "weft/plugins/updater/updater_plugin.hpp"
 
 #include <asio/awaitable.hpp>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -108,7 +109,7 @@ void check(const Invoke& invoke, const std::shared_ptr<PendingUpdates>& pending)
 }
 
 void download(const Invoke& invoke, const std::shared_ptr<PendingUpdates>& pending,
-              bool then_install) {
+              const std::optional<Channel>& channel, bool then_install) {
     const auto rid = rid_arg(invoke);
     if (!rid) {
         invoke.resolver.reject(rid.error().message());
@@ -119,13 +120,8 @@ void download(const Invoke& invoke, const std::shared_ptr<PendingUpdates>& pendi
         invoke.resolver.reject("no update with rid " + std::to_string(*rid));
         return;
     }
-    const auto channel = events_arg(invoke);
-    if (!channel) {
-        invoke.resolver.reject(channel.error().message());
-        return;
-    }
     const auto state = invoke.app.try_state<UpdaterState>();
-    auto bytes = download_package(*state, *update, to_page(*channel));
+    auto bytes = download_package(*state, *update, to_page(channel));
     if (!bytes) {
         invoke.resolver.reject(bytes.error().message());
         return;
@@ -168,6 +164,32 @@ asio::awaitable<void> run_task(std::function<void()> work) {
     co_return;
 }
 
+// Holds a plugin's one-at-a-time flag for the life of one command's work.
+class BusyFlag {
+  public:
+    explicit BusyFlag(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+    BusyFlag(BusyFlag&&) = default;
+    BusyFlag& operator=(BusyFlag&&) = delete;
+    ~BusyFlag() {
+        if (flag_) {
+            flag_->store(false);
+        }
+    }
+
+    // Null when the flag was already held.
+    static std::shared_ptr<BusyFlag> take(const std::shared_ptr<std::atomic<bool>>& flag) {
+        if (flag->exchange(true)) {
+            return nullptr;
+        }
+        return std::make_shared<BusyFlag>(flag);
+    }
+
+  private:
+    std::shared_ptr<std::atomic<bool>> flag_;
+};
+
 }  // namespace
 
 UpdaterPlugin::UpdaterPlugin() : pending_(std::make_shared<PendingUpdates>()) {}
@@ -187,14 +209,30 @@ bool UpdaterPlugin::handle(std::string_view command, Invoke& invoke) {
     // Each runs on a worker: the HTTP requests block, and never on the main thread.
     std::function<void()> work;
     if (command == "check") {
-        work = [invoke = std::move(invoke), pending = pending_] { check(invoke, pending); };
-    } else if (command == "download") {
-        work = [invoke = std::move(invoke), pending = pending_] {
-            download(invoke, pending, false);
+        auto busy = BusyFlag::take(checking_);
+        if (!busy) {
+            invoke.resolver.reject("an update check is already in progress");
+            return true;
+        }
+        work = [invoke = std::move(invoke), pending = pending_, busy = std::move(busy)] {
+            check(invoke, pending);
         };
-    } else if (command == "download_and_install") {
-        work = [invoke = std::move(invoke), pending = pending_] {
-            download(invoke, pending, true);
+    } else if (command == "download" || command == "download_and_install") {
+        // The callback is bound now, on the main thread, to the document that called: by the
+        // time a worker runs the download the page may have moved on.
+        auto channel = events_arg(invoke);
+        if (!channel) {
+            invoke.resolver.reject(channel.error().message());
+            return true;
+        }
+        auto busy = BusyFlag::take(downloading_);
+        if (!busy) {
+            invoke.resolver.reject("an update download is already in progress");
+            return true;
+        }
+        work = [invoke = std::move(invoke), pending = pending_, channel = std::move(*channel),
+                busy = std::move(busy), then_install = command == "download_and_install"] {
+            download(invoke, pending, channel, then_install);
         };
     } else if (command == "install") {
         work = [invoke = std::move(invoke), pending = pending_] { install(invoke, pending); };

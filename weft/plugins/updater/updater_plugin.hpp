@@ -10,6 +10,7 @@
 // `onEvent` hears {event: "Started", contentLength}, {event: "Progress", chunkLength} and
 // {event: "Finished"}.
 
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -29,6 +30,11 @@ class UpdaterPlugin final : public Plugin {
 
   private:
     std::shared_ptr<PendingUpdates> pending_;
+    // One check and one download at a time: each holds a worker thread (and a download up to
+    // a whole package in memory) for as long as the server takes, so a page that loops must
+    // not be able to take every worker.
+    std::shared_ptr<std::atomic<bool>> checking_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> downloading_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 inline std::unique_ptr<Plugin> make_updater_plugin() {
