@@ -30,12 +30,12 @@ struct DbusObjectVTable {
                                      const gchar* /*object_path*/, const gchar* /*interface_name*/,
                                      const gchar* property_name, GError** error,
                                      gpointer user_data) {
-        GVariant* value = static_cast<const Object*>(user_data)->property(property_name);
-        if (value == nullptr) {
+        GVariant* found = static_cast<const Object*>(user_data)->property(property_name);
+        if (found == nullptr) {
             g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s",
                         property_name);
         }
-        return value;
+        return found;
     }
 
     static constexpr GDBusInterfaceVTable value = {on_method_call, on_get_property, nullptr, {}};
