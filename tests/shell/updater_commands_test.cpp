@@ -22,6 +22,9 @@ using weft::testing::MinisignKey;
 using weft::testing::read_text;
 using weft::testing::write_text;
 
+// The package the tests install: a program the updater accepts for this machine.
+const std::string kNewProgram = "#!/bin/sh\necho new\n";
+
 class UpdaterCommandsTest : public ShellTest {
   protected:
     void SetUp() override {
@@ -64,8 +67,9 @@ class UpdaterCommandsTest : public ShellTest {
         std::vector<std::string> messages;
         for (const auto& script : main_window().scripts) {
             for (const auto& message :
-                 {json{{"event", "Started"}, {"contentLength", 3}}, json{{"event", "Finished"}},
-                  json{{"event", "Progress"}, {"chunkLength", 3}}}) {
+                 {json{{"event", "Started"}, {"contentLength", kNewProgram.size()}},
+                  json{{"event", "Finished"}},
+                  json{{"event", "Progress"}, {"chunkLength", kNewProgram.size()}}}) {
                 if (script == weft::make_channel_delivery_script(id, message.dump())) {
                     messages.push_back(message.dump());
                 }
@@ -82,7 +86,7 @@ class UpdaterCommandsTest : public ShellTest {
 };
 
 TEST_F(UpdaterCommandsTest, CheckDownloadWithProgressThenInstall) {
-    serve_release("new");
+    serve_release(kNewProgram);
     const auto checked = call("plugin:updater|check");
     ASSERT_TRUE(checked.ok) << checked.json;
     const json update = json::parse(checked.json);
@@ -100,14 +104,15 @@ TEST_F(UpdaterCommandsTest, CheckDownloadWithProgressThenInstall) {
     ASSERT_TRUE(downloaded.ok) << downloaded.json;
     backend().pump_until([&] { return channel_messages(42).size() >= 3; });
     EXPECT_EQ(channel_messages(42),
-              (std::vector<std::string>{R"({"contentLength":3,"event":"Started"})",
-                                        R"({"chunkLength":3,"event":"Progress"})",
-                                        R"({"event":"Finished"})"}));
+              (std::vector<std::string>{
+                  json{{"event", "Started"}, {"contentLength", kNewProgram.size()}}.dump(),
+                  json{{"event", "Progress"}, {"chunkLength", kNewProgram.size()}}.dump(),
+                  R"({"event":"Finished"})"}));
     EXPECT_EQ(read_text(program_), "old");
 
     const auto installed = call("plugin:updater|install", json{{"rid", rid}}.dump());
     ASSERT_TRUE(installed.ok) << installed.json;
-    EXPECT_EQ(read_text(program_), "new");
+    EXPECT_EQ(read_text(program_), kNewProgram);
 }
 
 TEST_F(UpdaterCommandsTest, AnUnsignedPackageIsRefusedByDownloadAndInstall) {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/weft/updater/release_server.hpp"
+#include "weft/plugins/updater/executable_format.hpp"
 
 namespace weft::plugins {
 namespace {
@@ -190,6 +192,54 @@ TEST_F(UpdatePackage, WhatTheKeyDidNotSignIsRefusedAndNothingIsInstalled) {
     state_ = make_state("not a key", false);
     EXPECT_FALSE(download_and_install(update_for("/good", signature)));
     expect_old_program_intact();
+}
+
+// The key signs every artifact of a release, not only this target's program: a signed file that
+// cannot run here must not take the program's place.
+TEST_F(UpdatePackage, SignedFilesThatAreNotProgramsForThisMachineAreRefused) {
+    std::string other_elf =
+        "\x7f"
+        "ELF\x02\x01\x01";
+    other_elf.resize(16, '\0');
+    other_elf += std::string("\x02\x00", 2);
+    const std::uint16_t other_machine = kTargetElfMachine == 62 ? 183 : 62;
+    other_elf += static_cast<char>(other_machine & 0xffU);
+    other_elf += static_cast<char>(other_machine >> 8U);
+    other_elf.resize(64, '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"gzip tarball", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03tar", 13)},
+        {"deb (ar archive)",
+         "!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n"},
+        {"another processor's build", other_elf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = package("artifact", c.bytes);
+        const std::string signature = key_->sign(file);
+        server_->set_routes({{"/artifact", {{"file", file.string()}}}});
+        auto result = download_and_install(update_for("/artifact", signature));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(
+            result.error().message().rfind("the package is not a program for this machine: ", 0),
+            0U)
+            << result.error().message();
+        expect_old_program_intact();
+    }
+}
+
+TEST_F(UpdatePackage, ASignedProgramForThisMachineInstalls) {
+    const std::string bytes = read_text("/bin/true");
+    ASSERT_FALSE(bytes.empty());
+    const auto file = package("true", bytes);
+    const std::string signature = key_->sign(file);
+    server_->set_routes({{"/true", {{"file", file.string()}}}});
+    auto result = download_and_install(update_for("/true", signature));
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_EQ(read_text(program_), bytes);
 }
 
 TEST_F(UpdatePackage, PlainHttpDownloadsOnlyWithTheInsecureKey) {

@@ -10,6 +10,7 @@
 
 #include "weft/core/error.hpp"
 #include "weft/minisign/minisign.hpp"
+#include "weft/plugins/updater/executable_format.hpp"
 #include "weft/plugins/updater/http_client.hpp"
 #include "weft/plugins/updater/install_executable.hpp"
 #include "weft/plugins/updater/update.hpp"
@@ -77,6 +78,9 @@ Result<void> install_package(const UpdaterState& state, const Update& update,
     if (auto verified = verify_package(state.settings().pubkey, update.signature, bytes);
         !verified) {
         return verified;
+    }
+    if (auto runnable = check_executable_format(bytes); !runnable) {
+        return runnable;
     }
     std::filesystem::path target;
     if (auto chosen = state.install_target()) {

@@ -38,8 +38,8 @@ Result<void> verify_package(std::string_view pubkey, std::string_view signature,
 Result<std::vector<std::uint8_t>> download_package(const UpdaterState& state, const Update& update,
                                                    const DownloadEvents& events);
 
-// Verifies `bytes` again and replaces the install target (the running executable unless the
-// state names another) with them.
+// Verifies `bytes` again, checks that they are a program for this machine, and replaces the install
+// target (the running executable unless the state names another) with them.
 Result<void> install_package(const UpdaterState& state, const Update& update,
                              std::span<const std::uint8_t> bytes);
 

@@ -18,6 +18,7 @@
 #include "weft/app/invoke.hpp"
 #include "weft/config/package_info.hpp"
 #include "weft/plugins/updater/pending_updates.hpp"
+#include "weft/plugins/updater/progress_coalescer.hpp"
 #include "weft/plugins/updater/update_package.hpp"
 #include "weft/plugins/updater/updater.hpp"
 #include "weft/plugins/updater/updater_settings.hpp"
@@ -72,6 +73,11 @@ DownloadEvents to_page(const std::optional<Channel>& channel) {
     if (!channel) {
         return {};
     }
+    // Shared by `progress` and `finished`, which the download reports one after the other
+    // from the one thread it runs on.
+    auto progress = std::make_shared<ProgressCoalescer>([channel](std::size_t length) {
+        (void)channel->send(json{{"event", "Progress"}, {"chunkLength", length}}.dump());
+    });
     // A page that went away stops hearing; the download itself goes on.
     return {
         .started =
@@ -80,11 +86,12 @@ DownloadEvents to_page(const std::optional<Channel>& channel) {
                                          {"contentLength", length ? json(*length) : json(nullptr)}}
                                         .dump());
             },
-        .progress =
-            [channel](std::size_t length) {
-                (void)channel->send(json{{"event", "Progress"}, {"chunkLength", length}}.dump());
+        .progress = [progress](std::size_t length) { progress->add(length); },
+        .finished =
+            [channel, progress] {
+                progress->flush();
+                (void)channel->send(json{{"event", "Finished"}}.dump());
             },
-        .finished = [channel] { (void)channel->send(json{{"event", "Finished"}}.dump()); },
     };
 }
 
