@@ -67,7 +67,10 @@ std::string key_id_text(const std::array<std::uint8_t, 8>& key_id) {
         text.push_back(kHex[byte >> 4]);
         text.push_back(kHex[byte & 0xf]);
     }
-    return text;
+    // As minisign prints it (a 64-bit number in hex, without leading zeros), so that the id in
+    // an error matches the one in the key file's comment.
+    const std::size_t first = text.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : text.substr(first);
 }
 
 }  // namespace weft::minisign

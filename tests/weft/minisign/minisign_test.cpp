@@ -177,6 +177,14 @@ TEST_F(Minisign, ThePublicKeyIsReadFromTheWholeFileOrTheBareKeyLine) {
               std::string::npos);
 }
 
+// minisign prints the id as a number, without leading zeros; one key in sixteen has one.
+TEST(MinisignKeyId, PrintedAsMinisignPrintsIt) {
+    EXPECT_EQ(key_id_text({0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01}), "123456789ABCDEF");
+    EXPECT_EQ(key_id_text({0x10, 0, 0, 0, 0, 0, 0, 0xF0}), "F000000000000010");
+    EXPECT_EQ(key_id_text({0x01, 0, 0, 0, 0, 0, 0, 0}), "1");
+    EXPECT_EQ(key_id_text({0, 0, 0, 0, 0, 0, 0, 0}), "0");
+}
+
 TEST_F(Minisign, ChangedDataIsRefusedInBothForms) {
     const std::string key = pubkey("a");
     std::string tampered = package();
