@@ -5,6 +5,7 @@
 #include <ranges>
 #include <string>
 
+#include "weft/core/hex.hpp"
 #include "weft/minisign/base64.hpp"
 #include "weft/minisign/text_lines.hpp"
 
@@ -61,11 +62,9 @@ Result<PublicKey> decode_public_key(std::string_view text) {
 }
 
 std::string key_id_text(const std::array<std::uint8_t, 8>& key_id) {
-    constexpr std::string_view kHex = "0123456789ABCDEF";
     std::string text;
     for (const std::uint8_t byte : std::views::reverse(key_id)) {
-        text.push_back(kHex[byte >> 4]);
-        text.push_back(kHex[byte & 0xf]);
+        append_hex_byte(text, byte, HexCase::Upper);
     }
     // As minisign prints it (a 64-bit number in hex, without leading zeros), so that the id in
     // an error matches the one in the key file's comment.

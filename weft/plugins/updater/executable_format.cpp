@@ -2,15 +2,14 @@
 
 #include <elf.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 
 #include "weft/core/build_target.hpp"
 #include "weft/core/error.hpp"
+#include "weft/core/hex.hpp"
 
 namespace weft::plugins {
 
@@ -30,9 +29,10 @@ std::unexpected<Error> refused(const std::string& reason) {
 std::string leading_bytes(std::span<const std::uint8_t> bytes) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size() && i < 4; ++i) {
-        std::array<char, 4> hex{};
-        (void)std::snprintf(hex.data(), hex.size(), "%02x", bytes[i]);
-        out += (i == 0 ? "" : " ") + std::string(hex.data());
+        if (i != 0) {
+            out.push_back(' ');
+        }
+        append_hex_byte(out, bytes[i], HexCase::Lower);
     }
     return out;
 }
