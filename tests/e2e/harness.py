@@ -460,6 +460,13 @@ class Session:
         raise AssertionError("no window named " + WINDOW_TITLE + "; program log:\n"
                              + self.log_tail("app"))
 
+    def start_app_mapped(self, **kwargs):
+        """Starts the program and waits until its main window is mapped; returns its X id."""
+        self.start_app(**kwargs)
+        wid = self.window_id()
+        self.wait_for(lambda: self.map_state(wid) == "IsViewable", 20, "a mapped window")
+        return wid
+
     def map_state(self, wid):
         for line in self.x(["xwininfo", "-id", wid]).splitlines():
             line = line.strip()

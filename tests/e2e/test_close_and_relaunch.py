@@ -14,9 +14,7 @@ class CloseAndRelaunch(unittest.TestCase):
         cls.s = harness.Session(name="close")
         cls.s.__enter__()
         try:
-            cls.s.start_app()
-            cls.wid = cls.s.window_id()
-            cls.s.wait_for(lambda: cls.s.map_state(cls.wid) == "IsViewable", 20, "a mapped window")
+            cls.wid = cls.s.start_app_mapped()
         except BaseException:
             cls.s.close()
             raise

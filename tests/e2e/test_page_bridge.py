@@ -31,10 +31,8 @@ class PageBridge(unittest.TestCase):
         cls.s = harness.Session(name="bridge")
         cls.s.__enter__()
         try:
-            cls.s.start_app()
+            cls.wid = cls.s.start_app_mapped()
             cls.hello = cls.s.wait_page("service")
-            cls.wid = cls.s.window_id()
-            cls.s.wait_for(lambda: cls.s.map_state(cls.wid) == "IsViewable", 20, "a mapped window")
         except BaseException:
             cls.s.close()
             raise

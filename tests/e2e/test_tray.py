@@ -75,9 +75,7 @@ class Tray(unittest.TestCase):
         cls.s.__enter__()
         cls.watcher = None
         try:
-            cls.s.start_app()
-            cls.wid = cls.s.window_id()
-            cls.s.wait_for(lambda: cls.s.map_state(cls.wid) == "IsViewable", 20, "a mapped window")
+            cls.wid = cls.s.start_app_mapped()
             cls.service = f"org.kde.StatusNotifierItem-{cls.s.app.pid}-1"
         except BaseException:
             cls.s.close()

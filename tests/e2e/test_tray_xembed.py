@@ -18,9 +18,7 @@ class XembedTray(unittest.TestCase):
             cls.s._spawn("xembed-tray", [harness.config("TOVRA_E2E_XEMBED_TRAY")])
             cls.s.wait_for(lambda: "owner _NET_SYSTEM_TRAY_S0" in cls.s.log_tail("xembed-tray"),
                            10, "the tray's selection")
-            cls.s.start_app()
-            cls.wid = cls.s.window_id()
-            cls.s.wait_for(lambda: cls.s.map_state(cls.wid) == "IsViewable", 20, "a mapped window")
+            cls.wid = cls.s.start_app_mapped()
         except BaseException:
             cls.s.close()
             raise
